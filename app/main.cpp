@@ -1,0 +1,21 @@
+#include <QApplication>
+#include <QIcon>
+
+#include "app/player.h"
+#include "platform/ui/fonts.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ruvomp3"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icon-16.png"));
+    icon.addFile(QStringLiteral(":/icon-32.png"));
+    QApplication::setWindowIcon(icon);
+    ui::applyDefaultFont();
+
+    auto audio = platform::openSdlAudio();
+    app::播放器 player({*audio});
+    player.启动();
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,50 @@
+#include "app/player.h"
+
+#include <QCoreApplication>
+
+namespace app {
+
+播放器::播放器(服务 services)
+    : 结束([] { QCoreApplication::exit(0); }),
+      services_(services),
+      播放_(主窗口_, 状态_, services_.音频) {
+    ui::bind(主窗口_.form, forms::主窗口事件表(), 操作表());
+}
+
+ui::Operations 播放器::操作表() {
+    auto run = [](auto f) { return [f](const std::string&) { f(); }; };
+    return {
+        {"启动初始化", run([this] { 启动初始化(); })},
+        {"退出程序", run([this] { 退出程序(); })},
+        {"播放当前项", run([this] { 播放_.播放当前项(); })},
+        {"停止并复位", run([this] { 播放_.停止并复位(); })},
+        {"播放上一首", run([this] { 播放_.播放上一首(); })},
+        {"播放下一首", run([this] { 播放_.播放下一首(); })},
+    };
+}
+
+void 播放器::启动() {
+    主窗口_.窗口.finishCreation();
+    // Shown only now, so the hint label and the bars are never glimpsed.
+    主窗口_.窗口.show();
+}
+
+void 播放器::启动初始化() {
+    auto& w = 主窗口_;
+    w.列表框1.setCurrentIndex(0);
+    列表展开标志_ = 1;
+    播放_.停止并复位();
+    for (ui::Label* bar : {&w.标签6, &w.标签7, &w.标签8, &w.标签9, &w.标签10, &w.标签11, &w.标签12})
+        bar->setHeight(0);
+    w.提示标签.setVisible(false);
+}
+
+// Nothing is saved or reset on the way out. The window goes at once; the run
+// object itself is destroyed when the event loop has returned, never inside the
+// handler of one of its own controls.
+void 播放器::退出程序() {
+    主窗口_.窗口.widget()->hide();
+    if (结束) 结束();
+}
+
+}  // namespace app

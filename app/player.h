@@ -1,0 +1,45 @@
+#pragma once
+// The run object: it owns the main window and the values that live for the
+// whole run, holds the platform services, and binds the window's events to
+// the program's operations.
+
+#include <functional>
+
+#include "forms/main_window.h"
+#include "platform/audio.h"
+#include "playback/controller.h"
+
+namespace app {
+
+struct 服务 {
+    platform::AudioOutput& 音频;
+};
+
+class 播放器 {
+public:
+    explicit 播放器(服务 services);
+
+    forms::主窗口& 窗体() { return 主窗口_; }
+    playback::播放状态& 状态() { return 状态_; }
+    playback::播放控制& 播放() { return 播放_; }
+    int 列表展开标志() const { return 列表展开标志_; }
+
+    // Brings the window into its working state, then shows it.
+    void 启动();
+    void 退出程序();
+
+    // Ends the event loop; the process then exits with code 0. Tests replace it.
+    std::function<void()> 结束;
+
+private:
+    void 启动初始化();
+    ui::Operations 操作表();
+
+    服务 services_;
+    forms::主窗口 主窗口_;
+    playback::播放状态 状态_;
+    int 列表展开标志_ = 0;
+    playback::播放控制 播放_;
+};
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#pragma once
+// The player's main window as designed: its controls by name and its event table.
+
+#include <vector>
+
+#include "platform/ui/form.h"
+
+namespace forms {
+
+// Texts of the main window that the program's logic writes as well.
+inline constexpr const char* kProgramName = "RuvoMP3播放器   Ver 0.80";
+
+struct 主窗口 {
+    主窗口();
+
+    ui::Form form;
+    ui::Window& 窗口;
+
+    ui::Canvas& 画板2;
+    ui::Canvas& 画板3;
+
+    ui::Canvas& 画板1;
+    ui::Label& 标签13;
+    ui::Label& 标签5;
+    ui::Label& 标签2;
+    ui::Label& 标签15;
+    ui::Label& 标签3;
+    ui::Label& 标签6;
+
+    ui::Label& 标签16;
+    ui::Label& 标签4;
+    ui::Label& 标签1;
+
+    ui::Slider& 滑块条1;
+    ui::Label& 标签14;
+    ui::ShapeBox& 外形框1;
+
+    ui::ShapeBox& 外形框5;
+    ui::PushButton& 打开按钮;
+    ui::PushButton& 打开mp3列表按钮;
+    ui::PushButton& 播放按钮;
+    ui::PushButton& 停止按钮;
+    ui::PushButton& 上一首按钮;
+    ui::PushButton& 下一首按钮;
+    ui::PushButton& 保存mp3列表按钮;
+    ui::PushButton& 按钮7;
+    ui::PushButton& 按钮1;
+
+    ui::HyperlinkBox& 超级链接框1;
+    ui::HyperlinkBox& 超级链接框2;
+
+    ui::ListBox& 列表框1;
+
+    ui::Label& 标签7;
+    ui::Label& 标签8;
+    ui::Label& 标签9;
+    ui::Label& 标签10;
+    ui::Label& 标签11;
+    ui::Label& 标签12;
+
+    ui::Label& 提示标签;
+
+    ui::Timer& 时钟1;
+    ui::Timer& 时钟2;
+    ui::Timer& 时钟3;
+
+    ui::FileDialogSpec& 通用对话框2;
+    ui::FileDialogSpec& 通用对话框3;
+};
+
+const std::vector<ui::Row>& 主窗口设计();
+
+// Which operation each event of the window runs, by the operation's name.
+const std::vector<ui::Binding>& 主窗口事件表();
+
+}  // namespace forms

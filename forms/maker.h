@@ -1,0 +1,9 @@
+#pragma once
+// Who made the player and where to reach them: the one place for these values.
+
+namespace forms {
+
+inline constexpr const char* kMakerWebSite = "https://ruvo.example.org/";
+inline constexpr const char* kMakerMail = "mailto:ruvo@ruvo.example.org?subject=关于[RuvoMP3播放器]";
+
+}  // namespace forms

@@ -1,0 +1,25 @@
+#pragma once
+// Sound output: the player only ever starts a file or stops. Every call returns
+// at once while the sound plays on; nothing reports the length or the end.
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    // Plays an MP3 file through the MP3 player, `times` times in a row.
+    virtual void playMp3(const std::string& path, int times) = 0;
+    // Plays a WAV or MIDI file through the music player, once.
+    virtual void playMusic(const std::string& path) = 0;
+    // Stops whatever plays; harmless when nothing does.
+    virtual void stop() = 0;
+};
+
+// Sound through SDL2_mixer. Never fails: without a sound device it plays into
+// SDL's silent driver and says so once on stderr.
+std::unique_ptr<AudioOutput> openSdlAudio();
+
+}  // namespace platform

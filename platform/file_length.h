@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The length of a file in bytes, 64-bit so that files over 2 GiB measure
+// right. A file that cannot be opened, or is not a plain file, has length 0.
+// The file is opened for reading only and without locks, since the audio
+// player holds the same file open.
+std::int64_t fileLength(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#include "platform/ui/control.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace ui {
+
+bool Element::setHook(Event, Hook) { return false; }
+
+// Mouse events that a control does not want must not travel on to its parent:
+// a right press on a push button would otherwise open the window's menu, and a
+// move over a button would hide the hint the button just showed.
+class EventFilter : public QObject {
+public:
+    explicit EventFilter(Control& control) : control_(control) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return onButton(event->type(), static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (control_.mouseMoved_) control_.mouseMoved_();
+            // While a button is held the widget tracks the drag itself.
+            if (mouse->buttons() != Qt::NoButton && control_.mouse_ == Control::Mouse::Interactive)
+                return false;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool onButton(QEvent::Type type, QMouseEvent* mouse) {
+        if (mouse->button() == Qt::LeftButton) {
+            if (type == QEvent::MouseButtonPress) {
+                if (control_.leftPressed_) control_.leftPressed_();
+                control_.afterLeftPress();
+            } else if (type == QEvent::MouseButtonRelease) {
+                if (control_.leftReleased_) control_.leftReleased_();
+            } else if (control_.doubleClick_) {
+                control_.doubleClick_();
+            }
+            return control_.mouse_ == Control::Mouse::Passive;
+        }
+        if (mouse->button() == Qt::RightButton && type == QEvent::MouseButtonPress && control_.rightPressed_)
+            control_.rightPressed_();
+        return true;
+    }
+
+    Control& control_;
+};
+
+Control::Control(std::string name, QWidget* widget, Mouse mouse, QWidget* eventSource)
+    : Element(std::move(name)), widget_(widget), filter_(std::make_unique<EventFilter>(*this)), mouse_(mouse) {
+    QWidget* source = eventSource ? eventSource : widget;
+    widget->setMouseTracking(true);
+    source->setMouseTracking(true);
+    source->installEventFilter(filter_.get());
+}
+
+Control::~Control() {
+    // The widget may already be gone if Qt destroyed it with its parent.
+    delete widget_.data();
+}
+
+int Control::left() const { return widget_->x(); }
+int Control::top() const { return widget_->y(); }
+int Control::width() const { return widget_->width(); }
+int Control::height() const { return widget_->height(); }
+bool Control::visible() const { return visible_; }
+
+void Control::setLeft(int left) { widget_->move(left, widget_->y()); }
+void Control::setTop(int top) { widget_->move(widget_->x(), top); }
+void Control::setWidth(int width) { widget_->resize(std::max(0, width), widget_->height()); }
+void Control::setHeight(int height) { widget_->resize(widget_->width(), std::max(0, height)); }
+void Control::setGeometry(int left, int top, int width, int height) {
+    widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+// The design's visibility is the control's own flag; Qt's isVisible() would
+// also say false for every control of a window that is not shown yet.
+void Control::setVisible(bool visible) {
+    visible_ = visible;
+    widget_->setVisible(visible);
+}
+
+void Control::raise() { widget_->raise(); }
+
+void Control::setAccessibleName(std::string_view name) {
+    widget_->setAccessibleName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+bool Control::setHook(Event event, Hook hook) {
+    switch (event) {
+    case Event::LeftPressed: leftPressed_ = std::move(hook); return true;
+    case Event::LeftReleased: leftReleased_ = std::move(hook); return true;
+    case Event::DoubleClick: doubleClick_ = std::move(hook); return true;
+    case Event::RightPressed: rightPressed_ = std::move(hook); return true;
+    case Event::MouseMoved: mouseMoved_ = std::move(hook); return true;
+    default: return false;
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,115 @@
+#pragma once
+// The base of every control kind the window designs use. A control owns its Qt
+// widget and turns the widget's mouse traffic into the design's plain events, so
+// the program's logic never sees Qt events.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <QPointer>
+#include <QWidget>
+
+
+namespace ui {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A font as a design names it: the design's face name, a character height in
+// pixels and a weight. The face is mapped to an installed family in fonts.cpp.
+struct Font {
+    std::string face;
+    int pixels = 12;
+    bool bold = false;
+};
+
+enum class Event {
+    CreationFinished,
+    Clicked,
+    LeftPressed,
+    LeftReleased,
+    DoubleClick,
+    RightPressed,
+    MouseMoved,
+    Tick,
+    SelectionChanged,
+    ItemChosen,
+    DriveChanged,
+    DirectoryChanged,
+};
+
+using Hook = std::function<void()>;
+
+// Anything a design lists: controls with a widget, and timers or dialogs without.
+class Element {
+public:
+    explicit Element(std::string name) : name_(std::move(name)) {}
+    virtual ~Element() = default;
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Attaches a handler to one of the element's events; false if this kind
+    // has no such event.
+    virtual bool setHook(Event event, Hook hook);
+
+private:
+    std::string name_;
+};
+
+class EventFilter;
+
+class Control : public Element {
+public:
+    // How mouse presses of the left button reach the widget: passive kinds
+    // (labels, canvases, shapes) swallow them, interactive kinds (buttons,
+    // lists, links) let the widget act on them too.
+    enum class Mouse { Passive, Interactive };
+
+    // eventSource is the widget that receives the mouse, when it is not the
+    // control's own widget (the viewport of a list).
+    Control(std::string name, QWidget* widget, Mouse mouse, QWidget* eventSource = nullptr);
+    ~Control() override;
+
+    QWidget* widget() const { return widget_.data(); }
+
+    int left() const;
+    int top() const;
+    int width() const;
+    int height() const;
+    bool visible() const;
+    void setLeft(int left);
+    void setTop(int top);
+    void setWidth(int width);
+    virtual void setHeight(int height);
+    void setVisible(bool visible);
+    void setGeometry(int left, int top, int width, int height);
+
+    bool setHook(Event event, Hook hook) override;
+
+    // Brings the control above its siblings.
+    void raise();
+
+    void setAccessibleName(std::string_view name);
+
+protected:
+    // Called on a left press after the design's hook; kinds that drag the
+    // window override it.
+    virtual void afterLeftPress() {}
+
+    Hook leftPressed_, leftReleased_, doubleClick_, rightPressed_, mouseMoved_;
+
+private:
+    friend class EventFilter;
+    QPointer<QWidget> widget_;
+    bool visible_ = true;
+    std::unique_ptr<EventFilter> filter_;
+    Mouse mouse_;
+};
+
+}  // namespace ui

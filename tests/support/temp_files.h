@@ -1,0 +1,24 @@
+#pragma once
+// Real files of given sizes in a fresh folder, removed with the folder.
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // A file of `bytes` bytes (sparse, like `truncate -s`), with its folders.
+    std::string file(const std::string& relative, long long bytes);
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace testing_support
