@@ -1,1 +1,135 @@
+// The control kinds keep the rules the window designs rely on.
+#include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <algorithm>
+#include <QWidget>
+
+#include "platform/ui/form.h"
+
+namespace {
+
+TEST(ListBox, IndexThatNamesNoItemLeavesNoneCurrent) {
+    QWidget parent;
+    ui::ListBox list("列表", &parent);
+    EXPECT_EQ(list.currentIndex(), -1);
+    list.setCurrentIndex(0);
+    EXPECT_EQ(list.currentIndex(), -1) << "index 0 of an empty list";
+
+    list.addItems({"a", "b", "c"});
+    EXPECT_EQ(list.currentIndex(), -1) << "adding items makes none current";
+    list.setCurrentIndex(2);
+    EXPECT_EQ(list.currentIndex(), 2);
+    for (int bad : {3, -1, -2, 100}) {
+        list.setCurrentIndex(1);
+        list.setCurrentIndex(bad);
+        EXPECT_EQ(list.currentIndex(), -1) << bad;
+    }
+    EXPECT_EQ(list.text(1), "b");
+    EXPECT_EQ(list.text(-1), "");
+    EXPECT_EQ(list.text(3), "");
+
+    list.setCurrentIndex(1);
+    list.addItem("d");
+    EXPECT_EQ(list.currentIndex(), 1);
+    list.removeItem(0);
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"b", "c", "d"}));
+}
+
+TEST(Slider, PositionReadsBackAsWrittenWhateverTheRange) {
+    QWidget parent;
+    ui::Slider slider("滑块", &parent);
+    slider.setRange(1, 10);
+    for (int position : {0, 250, -3, 11}) {
+        slider.setPosition(position);
+        EXPECT_EQ(slider.position(), position);
+    }
+    slider.setMaximum(249);
+    EXPECT_EQ(slider.maximum(), 249);
+    EXPECT_EQ(slider.minimum(), 1);
+}
+
+TEST(Timer, IntervalZeroStopsTicking) {
+    QObject owner;
+    ui::Timer timer("时钟", &owner);
+    int ticks = 0;
+    timer.setHook(ui::Event::Tick, [&] { ++ticks; });
+
+    timer.setInterval(5);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks > 0, 5000);
+    timer.setInterval(0);
+    EXPECT_EQ(timer.interval(), 0);
+    ticks = 0;
+    QTest::qWait(50);
+    EXPECT_EQ(ticks, 0) << "a timer at interval 0 must not fire on every pass of the loop";
+}
+
+// Mouse events stay with the control they hit: a right press on a button must
+// not open the window's menu, a move over a button must not hide its hint.
+TEST(Control, MouseEventsDoNotTravelToTheParent) {
+    const std::vector<ui::Row> rows = {
+        {ui::Kind::Window, "窗", "", 0, 0, 200, 100},
+        {ui::Kind::ShapeBox, "框", "窗", 0, 0, 100, 50},
+        {ui::Kind::PushButton, "钮", "框", 10, 2, 20, 38, true, {.caption = "播放"}},
+        {ui::Kind::Label, "签", "窗", 120, 0, 50, 20},
+    };
+    ui::Form form(rows);
+    std::vector<std::string> seen;
+    auto log = [&](const std::string& control) { seen.push_back(control); };
+    const std::vector<ui::Binding> table = {
+        {"窗", ui::Event::RightPressed, "右"},   {"窗", ui::Event::MouseMoved, "移"},
+        {"窗", ui::Event::LeftPressed, "左"},    {"钮", ui::Event::MouseMoved, "移"},
+        {"钮", ui::Event::Clicked, "点"},        {"签", ui::Event::LeftPressed, "左"},
+        {"签", ui::Event::LeftReleased, "放"},   {"签", ui::Event::DoubleClick, "双"},
+    };
+    ui::Operations ops;
+    for (const char* op : {"右", "移", "左", "点", "放", "双"})
+        ops[op] = [&, op](const std::string& control) { log(std::string(op) + control); };
+    EXPECT_TRUE(ui::bind(form, table, ops).empty());
+    form.get<ui::Window>("窗").show();
+
+    QWidget* button = form.get<ui::Control>("钮").widget();
+    QTest::mousePress(button, Qt::RightButton);
+    QTest::mouseRelease(button, Qt::RightButton);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &move);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(seen, (std::vector<std::string>{"移钮", "点钮"}));
+
+    seen.clear();
+    QWidget* label = form.get<ui::Control>("签").widget();
+    QTest::mouseClick(label, Qt::LeftButton);
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_GT(std::count(seen.begin(), seen.end(), "左签"), 0);
+    EXPECT_GT(std::count(seen.begin(), seen.end(), "放签"), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "左窗"), 0) << "a label's press must not drag the window";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "双签"), 1);
+
+    seen.clear();
+    QWidget* window = form.get<ui::Control>("窗").widget();
+    QTest::mousePress(window, Qt::RightButton, {}, QPoint(150, 60));
+    EXPECT_EQ(seen, (std::vector<std::string>{"右窗"}));
+}
+
+TEST(Form, UnsuppliedOperationsStayUnbound) {
+    const std::vector<ui::Row> rows = {
+        {ui::Kind::Window, "窗", "", 0, 0, 100, 100},
+        {ui::Kind::Timer, "钟", "窗", 0, 0, 0, 0, false, {.interval = 0}},
+    };
+    ui::Form form(rows);
+    const std::vector<ui::Binding> table = {{"钟", ui::Event::Tick, "有"}, {"钟", ui::Event::Tick, "无"},
+                                            {"钟", ui::Event::Clicked, "有"}};
+    int ran = 0;
+    const auto unbound = ui::bind(form, table, {{"有", [&](const std::string&) { ++ran; }}});
+    ASSERT_EQ(unbound.size(), 2u);
+    EXPECT_EQ(unbound[0].operation, "无");
+    EXPECT_EQ(unbound[1].event, ui::Event::Clicked) << "a timer has no click";
+    form.get<ui::Timer>("钟").tick();
+    EXPECT_EQ(ran, 1);
+}
+
+}  // namespace

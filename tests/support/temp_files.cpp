@@ -2,16 +2,34 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
 namespace testing_support {
 
+namespace {
+// The player types a file by marks anywhere in its path, so the folder's own
+// name must carry none of them.
+bool carriesTypeMark(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* mark : {"mp3", "wav", "mid"})
+        if (name.find(mark) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ruvomp3-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    for (;;) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "player-test-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        if (!carriesTypeMark(pattern)) {
+            path_ = pattern;
+            return;
+        }
+        std::filesystem::remove(pattern);
+    }
 }
 
 TempDir::~TempDir() {
