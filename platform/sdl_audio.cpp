@@ -85,8 +85,9 @@ private:
         if (!open_ || times < 1) return;
         music_ = Mix_LoadMUS(path.c_str());
         if (!music_) return;
-        // Mix_PlayMusic counts repeats: 0 plays once.
-        if (Mix_PlayMusic(music_, times - 1) != 0) stop();
+        // Despite its header, Mix_PlayMusic takes the number of plays (0 also
+        // plays once), not the number of repeats.
+        if (Mix_PlayMusic(music_, times) != 0) stop();
     }
 
     bool open_ = false;

@@ -1,1 +1,285 @@
+// What the SDL2_mixer adapter really sends to the sound card. SDL's disk driver
+// writes the mixed output to a file in real time (44100 Hz, s16 native, stereo,
+// as the adapter opens it); sox decodes the same inputs independently, and the
+// two are compared by cross-correlation.
+#include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "tests/support/temp_files.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+// Anything quieter counts as silence: well below any note, well above dither.
+constexpr int kSilence = 64;
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+bool haveSox() { return std::system("sox --version >/dev/null 2>&1") == 0; }
+
+#define REQUIRE_SOX() \
+    if (!haveSox()) FAIL() << "sox is not installed; scripts/deps installs it (with libsox-fmt-mp3)"
+
+void sox(const std::string& arguments) {
+    const std::string command = "sox " + arguments;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Left sweeps up, right sweeps down: a lag has one clear best match, and a
+// swapped or merged channel shows up as a poor correlation.
+std::string makeSweep(const testing_support::TempDir& dir, const std::string& name, double seconds) {
+    const std::string path = (dir.path() / name).string();
+    sox("-n -r 44100 -c 2 -b 16 " + quoted(path) + " synth " + std::to_string(seconds) +
+        " sine 300-3000 sine 3000-300 gain -6");
+    return path;
+}
+
+struct Stereo {
+    std::vector<float> left, right;
+    size_t frames() const { return left.size(); }
+};
+
+Stereo readRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Stereo out;
+    const size_t frames = bytes.size() / 4;
+    const auto* samples = reinterpret_cast<const int16_t*>(bytes.data());
+    for (size_t i = 0; i < frames; ++i) {
+        out.left.push_back(samples[2 * i]);
+        out.right.push_back(samples[2 * i + 1]);
+    }
+    return out;
+}
+
+Stereo decodeWithSox(const std::string& path) {
+    const std::string raw = path + ".raw";
+    sox(quoted(path) + " -t raw -r 44100 -e signed -b 16 -c 2 " + quoted(raw));
+    return readRaw(raw);
+}
+
+double seconds(size_t frames) { return static_cast<double>(frames) / kRate; }
+size_t frames(double seconds) { return static_cast<size_t>(seconds * kRate); }
+
+bool loud(const Stereo& s, size_t i) {
+    return std::abs(s.left[i]) > kSilence || std::abs(s.right[i]) > kSilence;
+}
+
+// First and one-past-last audible frame; {0, 0} when all is silence.
+std::pair<size_t, size_t> audibleSpan(const Stereo& s) {
+    size_t first = 0;
+    while (first < s.frames() && !loud(s, first)) ++first;
+    if (first == s.frames()) return {0, 0};
+    size_t last = s.frames();
+    while (!loud(s, last - 1)) --last;
+    return {first, last};
+}
+
+double rms(const Stereo& s, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += s.left[i] * s.left[i] + s.right[i] * s.right[i];
+    return to > from ? std::sqrt(sum / (2.0 * (to - from))) : 0.0;
+}
+
+double correlation(const std::vector<float>& a, size_t aFrom, const std::vector<float>& b, size_t bFrom,
+                   size_t length) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const double x = a[aFrom + i], y = b[bFrom + i];
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+struct Match {
+    double left = -1, right = -1;
+    long lag = 0;
+};
+
+// Best normalized cross-correlation of `window` frames of what was heard (from
+// its first audible frame) against the reference, both channels at one lag.
+// Decoders disagree about the MP3 start delay by up to a few thousand frames,
+// hence the lag search around the reference's own first audible frame.
+Match bestMatch(const Stereo& heard, const Stereo& reference, size_t window, long maxLag = 4096) {
+    Match best;
+    const size_t heardFrom = audibleSpan(heard).first;
+    const long referenceFrom = static_cast<long>(audibleSpan(reference).first);
+    if (heardFrom + window > heard.frames()) return best;
+    for (long lag = -maxLag; lag <= maxLag; ++lag) {
+        const long from = referenceFrom + lag;
+        if (from < 0 || static_cast<size_t>(from) + window > reference.frames()) continue;
+        const double left = correlation(heard.left, heardFrom, reference.left, from, window);
+        const double right = correlation(heard.right, heardFrom, reference.right, from, window);
+        if (left + right > best.left + best.right) best = {left, right, lag};
+    }
+    return best;
+}
+
+using Clock = std::chrono::steady_clock;
+
+void waitFor(double secs) { std::this_thread::sleep_for(std::chrono::duration<double>(secs)); }
+
+// Runs `script` against a fresh adapter playing into SDL's disk driver and
+// returns what it wrote. Destroying the adapter closes the device, which
+// flushes and closes the file.
+Stereo capture(const testing_support::TempDir& dir,
+               const std::function<void(platform::AudioOutput&)>& script) {
+    const std::string file = (dir.path() / "heard.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const auto opened = Clock::now();
+    {
+        auto audio = platform::openSdlAudio();
+        script(*audio);
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - opened).count();
+    Stereo heard = readRaw(file);
+    // The adapter falls back to the silent driver when a device fails to open;
+    // a short file would mean we listened to nothing.
+    EXPECT_GT(seconds(heard.frames()), elapsed * 0.7) << "the disk driver wrote too little";
+    return heard;
+}
+
+TEST(sound, PlaysMp3AndWavAsSoxDecodesThem) {
+    REQUIRE_SOX();
+    testing_support::TempDir dir;
+    const std::string wav = makeSweep(dir, "sweep.wav", 1.0);
+    const std::string mp3 = (dir.path() / "sweep.mp3").string();
+    sox(quoted(wav) + " " + quoted(mp3));
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void(platform::AudioOutput&, const std::string&)> start;
+    };
+    const Case cases[] = {
+        {"mp3", mp3, [](platform::AudioOutput& a, const std::string& p) { a.playMp3(p, 1); }},
+        {"wav", wav, [](platform::AudioOutput& a, const std::string& p) { a.playMusic(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stereo heard = capture(dir, [&](platform::AudioOutput& audio) {
+            c.start(audio, c.path);
+            waitFor(1.3);
+        });
+        const Stereo reference = decodeWithSox(c.path);
+        const Match match = bestMatch(heard, reference, frames(0.8));
+        std::printf("%s: correlation left %.5f right %.5f at lag %ld frames\n", c.name, match.left, match.right,
+                    match.lag);
+        EXPECT_GT(match.left, 0.99);
+        EXPECT_GT(match.right, 0.99);
+    }
+}
+
+TEST(sound, PlaysMp3AsManyTimesAsAsked) {
+    REQUIRE_SOX();
+    testing_support::TempDir dir;
+    const std::string mp3 = (dir.path() / "short.mp3").string();
+    sox(quoted(makeSweep(dir, "short.wav", 0.4)) + " " + quoted(mp3));
+
+    for (int times : {1, 2}) {
+        SCOPED_TRACE("times " + std::to_string(times));
+        const Stereo heard = capture(dir, [&](platform::AudioOutput& audio) {
+            audio.playMp3(mp3, times);
+            waitFor(1.5);
+        });
+        const auto [first, last] = audibleSpan(heard);
+        // Each round lasts 0.4 s plus at most the encoder's padding.
+        EXPECT_GT(seconds(last - first), 0.4 * times - 0.05);
+        EXPECT_LT(seconds(last - first), 0.4 * times + 0.12);
+        EXPECT_LT(seconds(last), seconds(heard.frames()) - 0.2) << "still playing at the end";
+    }
+}
+
+// A format 0 Standard MIDI File: a piano playing C, E, G and then the chord,
+// about 1.25 s at the default 120 beats a minute.
+std::string writeMidi(const testing_support::TempDir& dir) {
+    const std::vector<uint8_t> events = {
+        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us a beat
+        0x00, 0xC0, 0x00,                          // acoustic grand piano
+        0x00, 0x90, 60, 100, 0x81, 0x70, 0x80, 60, 64,
+        0x00, 0x90, 64, 100, 0x81, 0x70, 0x80, 64, 64,
+        0x00, 0x90, 67, 100, 0x81, 0x70, 0x80, 67, 64,
+        0x00, 0x90, 60, 100, 0x00, 0x90, 64, 100, 0x00, 0x90, 67, 100,
+        0x83, 0x60, 0x80, 60, 64, 0x00, 0x80, 64, 64, 0x00, 0x80, 67, 64,
+        0x00, 0xFF, 0x2F, 0x00,
+    };
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,  // 480 ticks a beat
+                                 'M', 'T', 'r', 'k'};
+    const uint32_t length = static_cast<uint32_t>(events.size());
+    for (int shift : {24, 16, 8, 0}) file.push_back(static_cast<uint8_t>(length >> shift));
+    file.insert(file.end(), events.begin(), events.end());
+    const std::string path = (dir.path() / "tune.mid").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    return path;
+}
+
+TEST(sound, MidiSoundsThroughTheSoundBank) {
+    testing_support::TempDir dir;
+    const std::string midi = writeMidi(dir);
+    const Stereo heard = capture(dir, [&](platform::AudioOutput& audio) {
+        audio.playMusic(midi);
+        waitFor(1.5);
+    });
+    const auto [first, last] = audibleSpan(heard);
+    ASSERT_GT(last, first) << "MIDI played silently";
+    const double level = rms(heard, first, std::min(last, first + frames(1.0)));
+    std::printf("midi: %.2f s audible, rms %.0f\n", seconds(last - first), level);
+    // About -40 dBFS: a quiet piano is far louder, a synth without a bank is 0.
+    EXPECT_GT(level, 300.0);
+}
+
+TEST(sound, StopSilencesTheOutputAtOnce) {
+    REQUIRE_SOX();
+    testing_support::TempDir dir;
+    const std::string mp3 = (dir.path() / "sweep.mp3").string();
+    sox(quoted(makeSweep(dir, "sweep.wav", 1.0)) + " " + quoted(mp3));
+    // Three rounds would run 3 s; stopping must end the current round and the
+    // ones still to come.
+    const Stereo heard = capture(dir, [&](platform::AudioOutput& audio) {
+        audio.playMp3(mp3, 3);
+        waitFor(0.6);
+        audio.stop();
+        waitFor(0.7);
+    });
+    const auto [first, last] = audibleSpan(heard);
+    ASSERT_GT(last, first) << "nothing played before the stop";
+    // What the device had buffered may still come out; 0.35 s is far more.
+    EXPECT_LT(seconds(last), seconds(heard.frames()) - 0.35);
+    EXPECT_EQ(rms(heard, heard.frames() - frames(0.35), heard.frames()), 0.0);
+}
+
+TEST(sound, FileThatIsNotAudioPlaysNothing) {
+    testing_support::TempDir dir;
+    std::mt19937 random(7);
+    std::vector<char> noise(20000);
+    for (char& byte : noise) byte = static_cast<char>(random());
+    const std::string bogus = (dir.path() / "x.mp3").string();
+    std::ofstream(bogus, std::ios::binary).write(noise.data(), noise.size());
+
+    const Stereo heard = capture(dir, [&](platform::AudioOutput& audio) {
+        audio.playMp3(bogus, 2);
+        waitFor(0.4);
+        audio.playMusic(bogus);
+        waitFor(0.4);
+        audio.stop();
+    });
+    EXPECT_EQ(audibleSpan(heard), (std::pair<size_t, size_t>{0, 0}));
+}
+
+}  // namespace
