@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     ui::applyDefaultFont();
 
     auto audio = platform::openSdlAudio();
-    app::播放器 player({*audio});
+    auto clock = platform::systemClock();
+    app::播放器 player({*audio, *clock});
     player.启动();
     QApplication::exec();
     return 0;

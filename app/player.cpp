@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "app/title_clock.h"
+
 namespace app {
 
 播放器::播放器(服务 services)
@@ -20,6 +22,9 @@ ui::Operations 播放器::操作表() {
         {"停止并复位", run([this] { 播放_.停止并复位(); })},
         {"播放上一首", run([this] { 播放_.播放上一首(); })},
         {"播放下一首", run([this] { 播放_.播放下一首(); })},
+        {"进度时钟", run([this] { 播放_.进度时钟(); })},
+        {"标题滚动", run([this] { 播放_.标题滚动(); })},
+        {"标题时钟", run([this] { 标题时钟(); })},
     };
 }
 
@@ -38,6 +43,8 @@ void 播放器::启动初始化() {
         bar->setHeight(0);
     w.提示标签.setVisible(false);
 }
+
+void 播放器::标题时钟() { 主窗口_.窗口.setTitle(标题文本(services_.时钟.now())); }
 
 // Nothing is saved or reset on the way out. The window goes at once; the run
 // object itself is destroyed when the event loop has returned, never inside the

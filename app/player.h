@@ -7,12 +7,14 @@
 
 #include "forms/main_window.h"
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "playback/controller.h"
 
 namespace app {
 
 struct 服务 {
     platform::AudioOutput& 音频;
+    const platform::Clock& 时钟;
 };
 
 class 播放器 {
@@ -33,6 +35,7 @@ public:
 
 private:
     void 启动初始化();
+    void 标题时钟();
     ui::Operations 操作表();
 
     服务 services_;

@@ -180,6 +180,8 @@ TextWidget* textOf(QWidget* widget) { return static_cast<TextWidget*>(widget); }
 }  // namespace
 
 void Label::setCaption(std::string caption) {
+    // The counters are rewritten every second; repaint only what changed.
+    if (caption == caption_) return;
     caption_ = std::move(caption);
     textOf(widget())->text = qtext(caption_);
     widget()->update();

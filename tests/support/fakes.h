@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/clock.h"
 
 namespace testing_support {
 
@@ -14,7 +16,10 @@ public:
         calls.push_back("mp3 " + path + " " + std::to_string(times));
     }
     void playMusic(const std::string& path) override { calls.push_back("music " + path); }
-    void stop() override { calls.push_back("stop"); }
+    void stop() override {
+        calls.push_back("stop");
+        if (onStop) onStop();
+    }
 
     // The last start request, or "" when none came after the last stop.
     std::string playing() const {
@@ -25,6 +30,13 @@ public:
     }
 
     std::vector<std::string> calls;
+    std::function<void()> onStop;  // lets a test look at the window as a start begins
+};
+
+class FakeClock : public platform::Clock {
+public:
+    platform::LocalTime now() const override { return time; }
+    platform::LocalTime time{9, 5, 3};
 };
 
 }  // namespace testing_support
