@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "playback/controller.h"
+#include "playlist/operations.h"
 
 namespace app {
 
@@ -24,6 +25,7 @@ public:
     forms::主窗口& 窗体() { return 主窗口_; }
     playback::播放状态& 状态() { return 状态_; }
     playback::播放控制& 播放() { return 播放_; }
+    playlist::列表操作& 列表() { return 列表_; }
     int 列表展开标志() const { return 列表展开标志_; }
 
     // Brings the window into its working state, then shows it.
@@ -43,6 +45,7 @@ private:
     playback::播放状态 状态_;
     int 列表展开标志_ = 0;
     playback::播放控制 播放_;
+    playlist::列表操作 列表_;
 };
 
 }  // namespace app

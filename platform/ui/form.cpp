@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ui/file_boxes.h"
 #include "platform/ui/fonts.h"
 
 namespace ui {
@@ -47,6 +48,7 @@ Element& Form::create(const Row& row, QWidget* owner) {
         w->widget()->move(row.left, row.top);
         w->setTitle(l.caption);
         w->setBackground(l.back.value_or(Rgb{}), l.picture);
+        if (l.border) w->setFramed();
         element = std::move(w);
         break;
     }
@@ -118,6 +120,32 @@ Element& Form::create(const Row& row, QWidget* owner) {
         auto t = std::make_unique<Timer>(row.name, parent);
         t->setInterval(l.interval);
         element = std::move(t);
+        break;
+    }
+    case Kind::ComboBox: {
+        auto c = std::make_unique<ComboBox>(row.name, parent);
+        place(*c);
+        c->setItems(l.items);
+        element = std::move(c);
+        break;
+    }
+    case Kind::DriveBox: {
+        auto c = std::make_unique<DriveBox>(row.name, parent);
+        place(*c);
+        element = std::move(c);
+        break;
+    }
+    case Kind::DirectoryBox: {
+        auto c = std::make_unique<DirectoryBox>(row.name, parent);
+        place(*c);
+        element = std::move(c);
+        break;
+    }
+    case Kind::FileBox: {
+        auto c = std::make_unique<FileBox>(row.name, parent);
+        place(*c);
+        c->setPattern(l.filter);
+        element = std::move(c);
         break;
     }
     case Kind::OpenDialog:

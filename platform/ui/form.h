@@ -14,24 +14,28 @@
 
 namespace ui {
 
-enum class Kind { Window, Label, Canvas, ShapeBox, PushButton, ListBox, Slider, HyperlinkBox, Timer, OpenDialog, SaveDialog };
+enum class Kind {
+    Window, Label, Canvas, ShapeBox, PushButton, ListBox, Slider, HyperlinkBox, Timer, OpenDialog, SaveDialog,
+    ComboBox, DriveBox, DirectoryBox, FileBox,
+};
 
 // The kind-specific settings of a row; each kind reads the fields it has.
 struct Looks {
     std::string caption{};  // labels, buttons, links; the title of a window or dialog
+    std::vector<std::string> items{};  // combo boxes
     std::optional<Rgb> text{};
     std::optional<Rgb> back{};
     std::optional<Font> font{};
     Align align = Align::Left;
     bool wordWrap = false;
-    bool border = false;
+    bool border = false;  // labels: a thin line; windows: a dialog's frame and title bar
     Edge edge = Edge::None;
     std::string picture{};  // a resource path
     Shape shape = Shape::Rectangle;
     Rgb second{};  // a shape's outline; a link's colour under the pointer
     int minimum = 0, maximum = 0, position = 0;
     int interval = 0;
-    std::string filter{};   // dialogs: "description|pattern"
+    std::string filter{};   // dialogs: "description|pattern"; file boxes: the wildcard
     std::string address{};  // links
     bool dragsWindow = false;
 };

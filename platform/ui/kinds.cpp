@@ -1,6 +1,8 @@
 #include "platform/ui/kinds.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -148,8 +150,14 @@ public:
     SkinWidget(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {}
     QColor background = Qt::gray;
     QPixmap picture;
+    std::function<void()> closed;
 
 protected:
+    void closeEvent(QCloseEvent* event) override {
+        QWidget::closeEvent(event);
+        if (closed) closed();
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), background);
@@ -157,10 +165,11 @@ protected:
     }
 };
 
-// Two characters in a 20-pixel button only fit one above the other.
-QString stacked(const std::string& caption) {
+// Two characters in a button narrower than it is high only fit one above the
+// other.
+QString stacked(const std::string& caption, const QWidget* button) {
     const QString text = qtext(caption);
-    if (text.size() > 4) return text;
+    if (text.size() > 4 || button->width() >= button->height()) return text;
     QString result;
     for (QChar ch : text) {
         if (!result.isEmpty()) result += QLatin1Char('\n');
@@ -260,7 +269,7 @@ PushButton::PushButton(std::string name, QWidget* parent)
 
 void PushButton::setCaption(std::string caption) {
     caption_ = std::move(caption);
-    button_->setText(stacked(caption_));
+    button_->setText(stacked(caption_, button_));
 }
 
 bool PushButton::setHook(Event event, Hook hook) {
@@ -459,6 +468,25 @@ void Window::setAlwaysOnTop(bool onTop) {
 }
 
 void Window::show() { widget()->show(); }
+
+void Window::setFramed() {
+    QWidget* w = widget();
+    w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                      Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
+}
+
+void Window::runModal() {
+    QWidget* w = widget();
+    QEventLoop loop;
+    auto* skin = static_cast<SkinWidget*>(w);
+    skin->closed = [&loop] { loop.quit(); };
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    loop.exec();
+    skin->closed = nullptr;
+}
+
+void Window::close() { widget()->close(); }
 
 bool Window::setHook(Event event, Hook hook) {
     if (event == Event::CreationFinished) {

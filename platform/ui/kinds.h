@@ -191,6 +191,12 @@ public:
     void minimize();
     void setAlwaysOnTop(bool onTop);
     void show();
+    // A dialog's fixed border and title bar instead of the bare skin.
+    void setFramed();
+    // Shows the window modally and returns when it has been closed. Timers of
+    // other windows go on ticking meanwhile.
+    void runModal();
+    void close();
     bool setHook(Event event, Hook hook) override;
     // Runs the creation-finished handler: once all controls exist.
     void finishCreation();

@@ -1,0 +1,59 @@
+#include "forms/add_files_window.h"
+
+namespace forms {
+
+using ui::Event;
+using ui::Kind;
+
+namespace {
+ui::Row 标签(const char* name, int left, int top, int width, const char* caption) {
+    return {Kind::Label, name, "打开音频文件窗口", left, top, width, 19, true,
+            {.caption = caption, .back = ui::Rgb{192, 192, 192}}};
+}
+}  // namespace
+
+const std::vector<ui::Row>& 打开音频文件窗口设计() {
+    static const std::vector<ui::Row> rows = {
+        {Kind::Window, "打开音频文件窗口", "", 50, 50, 552, 350, true,
+         {.caption = "打开音频文件", .back = ui::Rgb{192, 192, 192}, .border = true, .picture = ":/skin.jpg"}},
+        标签("标签1", 4, 8, 81, "请选择盘符:"),
+        {Kind::DriveBox, "驱动器框1", "打开音频文件窗口", 112, 8, 208, 20},
+        标签("标签4", 6, 33, 98, "请选择文件类型:"),
+        {Kind::ComboBox, "组合框1", "打开音频文件窗口", 112, 32, 208, 20, true,
+         {.items = {"*.mp3", "*.wav", "*.mid"}}},
+        标签("标签3", 3, 60, 81, "请选择目录:"),
+        {Kind::DirectoryBox, "目录框1", "打开音频文件窗口", 10, 80, 318, 216},
+        标签("标签2", 352, 8, 81, "请选择文件:"),
+        {Kind::FileBox, "文件框1", "打开音频文件窗口", 336, 27, 208, 253, true, {.filter = "*.mp3"}},
+        {Kind::PushButton, "按钮1", "打开音频文件窗口", 344, 285, 72, 24, true, {.caption = "确定"}},
+        {Kind::PushButton, "按钮2", "打开音频文件窗口", 474, 284, 72, 24, true, {.caption = "取消"}},
+    };
+    return rows;
+}
+
+const std::vector<ui::Binding>& 打开音频文件窗口事件表() {
+    static const std::vector<ui::Binding> table = {
+        {"驱动器框1", Event::DriveChanged, "驱动器改变"},
+        {"目录框1", Event::DirectoryChanged, "目录改变"},
+        {"组合框1", Event::ItemChosen, "类型选定"},
+        {"按钮1", Event::Clicked, "添加并关闭"},
+        {"按钮2", Event::Clicked, "关闭"},
+    };
+    return table;
+}
+
+打开音频文件窗口::打开音频文件窗口()
+    : form(打开音频文件窗口设计()),
+      窗口(form.get<ui::Window>("打开音频文件窗口")),
+      标签1(form.get<ui::Label>("标签1")),
+      驱动器框1(form.get<ui::DriveBox>("驱动器框1")),
+      标签4(form.get<ui::Label>("标签4")),
+      组合框1(form.get<ui::ComboBox>("组合框1")),
+      标签3(form.get<ui::Label>("标签3")),
+      目录框1(form.get<ui::DirectoryBox>("目录框1")),
+      标签2(form.get<ui::Label>("标签2")),
+      文件框1(form.get<ui::FileBox>("文件框1")),
+      按钮1(form.get<ui::PushButton>("按钮1")),
+      按钮2(form.get<ui::PushButton>("按钮2")) {}
+
+}  // namespace forms

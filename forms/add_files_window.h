@@ -1,0 +1,31 @@
+#pragma once
+// The window that adds every audio file of one type in one folder.
+
+#include <vector>
+
+#include "platform/ui/file_boxes.h"
+#include "platform/ui/form.h"
+
+namespace forms {
+
+struct 打开音频文件窗口 {
+    打开音频文件窗口();
+
+    ui::Form form;
+    ui::Window& 窗口;
+    ui::Label& 标签1;
+    ui::DriveBox& 驱动器框1;
+    ui::Label& 标签4;
+    ui::ComboBox& 组合框1;
+    ui::Label& 标签3;
+    ui::DirectoryBox& 目录框1;
+    ui::Label& 标签2;
+    ui::FileBox& 文件框1;
+    ui::PushButton& 按钮1;
+    ui::PushButton& 按钮2;
+};
+
+const std::vector<ui::Row>& 打开音频文件窗口设计();
+const std::vector<ui::Binding>& 打开音频文件窗口事件表();
+
+}  // namespace forms

@@ -1,0 +1,32 @@
+#pragma once
+// Finds the files of one directory whose names match a wildcard, as a search
+// that yields one bare name at a time and an empty name when there are no more.
+// Only that directory is searched, never its subdirectories; only plain files
+// (or links to them) are yielded; the wildcard ignores case; names come in a
+// stable, sorted order.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Joins a directory and a name with one separator, never a doubled one.
+std::string joinPath(const std::string& directory, const std::string& name);
+
+// Whether a name matches a wildcard of * and ?, ignoring case.
+bool matchesWildcard(const std::string& pattern, const std::string& name);
+
+class FileSearch {
+public:
+    // spec: a directory, the separator and a wildcard. Returns the first name,
+    // or empty when nothing matches (or the directory cannot be read).
+    std::string findFirst(const std::string& spec);
+    std::string findNext();
+    void end();
+
+private:
+    std::vector<std::string> names_;
+    size_t next_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,189 @@
+#include "platform/ui/file_boxes.h"
+
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+
+#include "platform/volumes.h"
+
+namespace ui {
+
+namespace {
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+}  // namespace
+
+// ---- ComboBox
+
+ComboBox::ComboBox(std::string name, QWidget* parent)
+    : Control(std::move(name), new QComboBox(parent), Mouse::Interactive) {
+    box_ = static_cast<QComboBox*>(widget());
+    QObject::connect(box_, &QComboBox::activated, [this](int) {
+        if (chosen_) chosen_();
+    });
+}
+
+void ComboBox::setItems(const std::vector<std::string>& items) {
+    box_->clear();
+    for (const auto& item : items) box_->addItem(qtext(item));
+}
+
+int ComboBox::count() const { return box_->count(); }
+int ComboBox::currentIndex() const { return box_->currentIndex(); }
+
+void ComboBox::setCurrentIndex(int index) { box_->setCurrentIndex(index >= 0 && index < count() ? index : -1); }
+
+std::string ComboBox::text(int index) const {
+    if (index < 0 || index >= count()) return {};
+    return box_->itemText(index).toStdString();
+}
+
+void ComboBox::choose(int index) {
+    setCurrentIndex(index);
+    if (chosen_) chosen_();
+}
+
+bool ComboBox::setHook(Event event, Hook hook) {
+    if (event != Event::ItemChosen) return Control::setHook(event, std::move(hook));
+    chosen_ = std::move(hook);
+    return true;
+}
+
+// ---- DriveBox
+
+DriveBox::DriveBox(std::string name, QWidget* parent)
+    : Control(std::move(name), new QComboBox(parent), Mouse::Interactive) {
+    box_ = static_cast<QComboBox*>(widget());
+    for (const auto& root : platform::mountedVolumes()) box_->addItem(qtext(root));
+    QObject::connect(box_, &QComboBox::activated, [this](int) {
+        if (changed_) changed_();
+    });
+}
+
+std::vector<std::string> DriveBox::drives() const {
+    std::vector<std::string> result;
+    for (int i = 0; i < box_->count(); ++i) result.push_back(box_->itemText(i).toStdString());
+    return result;
+}
+
+std::string DriveBox::drive() const { return box_->currentText().toStdString(); }
+
+void DriveBox::setDrive(const std::string& root) {
+    const int index = box_->findText(qtext(root));
+    if (index < 0) return;
+    box_->setCurrentIndex(index);
+    if (changed_) changed_();
+}
+
+bool DriveBox::setHook(Event event, Hook hook) {
+    if (event != Event::DriveChanged) return Control::setHook(event, std::move(hook));
+    changed_ = std::move(hook);
+    return true;
+}
+
+// ---- DirectoryBox
+
+DirectoryBox::DirectoryBox(std::string name, QWidget* parent)
+    : Control(std::move(name), new QTreeView(parent), Mouse::Interactive) {
+    tree_ = static_cast<QTreeView*>(widget());
+    model_ = new QFileSystemModel(tree_);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setReadOnly(true);
+    tree_->setModel(model_);
+    for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
+    tree_->header()->hide();
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The tree reads in the background: open it down to the current directory
+    // as each level arrives.
+    QObject::connect(model_, &QFileSystemModel::directoryLoaded, [this](const QString& loaded) {
+        const QString current = qtext(directory_);
+        const QString prefix = loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/');
+        if (current == loaded || current.startsWith(prefix)) reveal();
+    });
+    QObject::connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged,
+                     [this](const QModelIndex& current, const QModelIndex&) {
+                         if (setting_ || !current.isValid()) return;
+                         changed(model_->filePath(current).toStdString());
+                     });
+}
+
+void DirectoryBox::setDirectory(const std::string& path) {
+    const std::string root = platform::volumeOf(path, platform::mountedVolumes());
+    setting_ = true;
+    if (root != root_) {
+        root_ = root;
+        tree_->setRootIndex(model_->setRootPath(qtext(root)));
+    }
+    directory_ = path;
+    reveal();
+    setting_ = false;
+    changed(path);
+}
+
+void DirectoryBox::reveal() {
+    const bool wasSetting = setting_;
+    setting_ = true;
+    const QModelIndex index = model_->index(qtext(directory_));
+    for (QModelIndex up = index; up.isValid(); up = up.parent()) tree_->expand(up);
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    // The model sorts each level a moment after reading it, which moves rows
+    // under the view; look for the directory again once it has.
+    QTimer::singleShot(100, tree_, [this] {
+        tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+    setting_ = wasSetting;
+}
+
+void DirectoryBox::changed(const std::string& path) {
+    directory_ = path;
+    if (changed_) changed_();
+}
+
+bool DirectoryBox::setHook(Event event, Hook hook) {
+    if (event != Event::DirectoryChanged) return Control::setHook(event, std::move(hook));
+    changed_ = std::move(hook);
+    return true;
+}
+
+// ---- FileBox
+
+FileBox::FileBox(std::string name, QWidget* parent)
+    : Control(std::move(name), new QListView(parent), Mouse::Interactive) {
+    list_ = static_cast<QListView*>(widget());
+    model_ = new QFileSystemModel(list_);
+    // Plain files (and links to them) only; the wildcard ignores case.
+    model_->setFilter(QDir::Files | QDir::Hidden);
+    model_->setNameFilterDisables(false);
+    model_->setReadOnly(true);
+    list_->setModel(model_);
+    list_->setUniformItemSizes(true);
+    list_->setLayoutMode(QListView::Batched);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void FileBox::setDirectory(const std::string& path) {
+    directory_ = path;
+    list_->setRootIndex(model_->setRootPath(qtext(path)));
+}
+
+void FileBox::setPattern(const std::string& pattern) {
+    pattern_ = pattern;
+    // An empty pattern matches nothing, like a search for it.
+    model_->setNameFilters({pattern.empty() ? QStringLiteral("\x01") : qtext(pattern)});
+}
+
+std::vector<std::string> FileBox::names() const {
+    std::vector<std::string> result;
+    const QModelIndex root = list_->rootIndex();
+    for (int row = 0; row < model_->rowCount(root); ++row)
+        result.push_back(model_->fileName(model_->index(row, 0, root)).toStdString());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+}  // namespace ui

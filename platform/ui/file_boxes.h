@@ -1,0 +1,93 @@
+#pragma once
+// The kinds of the add-files window: a combo box of fixed items, and the drive,
+// directory and file boxes that browse the file system. The three boxes read
+// the disk in the background and fill in as they read, so a folder of a
+// hundred thousand files never freezes the window.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/control.h"
+
+class QComboBox;
+class QFileSystemModel;
+class QListView;
+class QTreeView;
+
+namespace ui {
+
+class ComboBox : public Control {
+public:
+    ComboBox(std::string name, QWidget* parent);
+
+    void setItems(const std::vector<std::string>& items);
+    int count() const;
+    // -1 when no item is current; the text of an index that names no item is empty.
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+    std::string text(int index) const;
+    // What the user chooses fires ItemChosen, as if chosen from the list.
+    void choose(int index);
+    bool setHook(Event event, Hook hook) override;
+
+private:
+    QComboBox* box_;
+    Hook chosen_;
+};
+
+// The mounted volumes by their root paths, "/" first.
+class DriveBox : public Control {
+public:
+    DriveBox(std::string name, QWidget* parent);
+
+    std::vector<std::string> drives() const;
+    std::string drive() const;
+    // Makes a listed volume current and fires DriveChanged.
+    void setDrive(const std::string& root);
+    bool setHook(Event event, Hook hook) override;
+
+private:
+    QComboBox* box_;
+    Hook changed_;
+};
+
+// The directory tree of the current volume, with one current directory.
+class DirectoryBox : public Control {
+public:
+    DirectoryBox(std::string name, QWidget* parent);
+
+    const std::string& directory() const { return directory_; }
+    // Shows the tree of the volume that holds `path`, opened down to it, and
+    // fires DirectoryChanged.
+    void setDirectory(const std::string& path);
+    bool setHook(Event event, Hook hook) override;
+
+private:
+    void changed(const std::string& path);
+    void reveal();
+    QTreeView* tree_;
+    QFileSystemModel* model_;
+    std::string directory_, root_;
+    bool setting_ = false;
+    Hook changed_;
+};
+
+// The plain files of one directory whose names match a wildcard, ignoring case.
+class FileBox : public Control {
+public:
+    FileBox(std::string name, QWidget* parent);
+
+    const std::string& directory() const { return directory_; }
+    const std::string& pattern() const { return pattern_; }
+    void setDirectory(const std::string& path);
+    void setPattern(const std::string& pattern);
+    // The names listed so far, sorted; the box may still be reading.
+    std::vector<std::string> names() const;
+
+private:
+    QListView* list_;
+    QFileSystemModel* model_;
+    std::string directory_, pattern_;
+};
+
+}  // namespace ui

@@ -1,0 +1,186 @@
+// Filling the playlist from a folder, and the list's editing operations.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "platform/file_search.h"
+#include "platform/volumes.h"
+#include "playlist/operations.h"
+#include "tests/support/player_fixture.h"
+
+namespace {
+
+using testing_support::PlayerTest;
+
+// Runs the add-files window on `folder` with the type at `typeIndex`, then
+// presses OK (or cancel).
+class AddFiles : public PlayerTest {
+protected:
+    void add(const std::string& folder, int typeIndex, bool ok = true) {
+        playlist::添加文件窗口 window(w().列表框1);
+        auto& f = window.窗体();
+        f.目录框1.setDirectory(folder);
+        if (typeIndex != 0) f.组合框1.choose(typeIndex);
+        QTest::mouseClick((ok ? f.按钮1 : f.按钮2).widget(), Qt::LeftButton);
+        EXPECT_FALSE(f.窗口.widget()->isVisible()) << "the window closes either way";
+    }
+
+    std::string folder() const { return dir.path().string(); }
+    std::string at(const std::string& name) const { return folder() + "/" + name; }
+};
+
+TEST_F(AddFiles, AddsEveryFileOfTheTypeInNameOrderAsFullPaths) {
+    for (const char* name : {"b.mp3", "a.mp3", "c.wav", "D.MP3", "歌曲 一.mp3", "notes.txt"}) dir.file(name, 10);
+    dir.file("sub/inner.mp3", 10);
+    std::filesystem::create_directory(dir.path() / "folder.mp3");
+
+    add(folder(), 0);
+    EXPECT_EQ(w().列表框1.items(),
+              (std::vector<std::string>{at("D.MP3"), at("a.mp3"), at("b.mp3"), at("歌曲 一.mp3")}))
+        << "upper-case extensions match; subfolders and folders named like audio files do not";
+    EXPECT_EQ(w().列表框1.currentIndex(), -1) << "added items leave none current";
+
+    add(folder(), 1);
+    EXPECT_EQ(w().列表框1.count(), 5);
+    EXPECT_EQ(w().列表框1.text(4), at("c.wav"));
+
+    add(folder(), 2);
+    EXPECT_EQ(w().列表框1.count(), 5) << "no MIDI files: nothing added, no message";
+
+    add(folder(), 0, /*ok=*/false);
+    EXPECT_EQ(w().列表框1.count(), 5) << "cancel adds nothing";
+
+    add(folder(), 0);
+    EXPECT_EQ(w().列表框1.count(), 9) << "a second opening adds them all again";
+    EXPECT_EQ(w().列表框1.text(5), at("D.MP3"));
+}
+
+TEST_F(AddFiles, RootFolderGetsNoDoubledSeparator) {
+    EXPECT_EQ(platform::joinPath("/", "a.mp3"), "/a.mp3");
+    EXPECT_EQ(platform::joinPath("/media/usb/", "a.mp3"), "/media/usb/a.mp3");
+    EXPECT_EQ(platform::joinPath("/music", "a.mp3"), "/music/a.mp3");
+}
+
+TEST_F(AddFiles, OpensInTheCurrentDirectoryWithMp3Chosen) {
+    dir.file("a.mp3", 1);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    playlist::添加文件窗口 window(w().列表框1);
+    std::filesystem::current_path(previous);
+
+    auto& f = window.窗体();
+    EXPECT_EQ(f.目录框1.directory(), folder());
+    EXPECT_EQ(f.文件框1.directory(), folder());
+    EXPECT_EQ(f.组合框1.currentIndex(), 0);
+    EXPECT_EQ(f.组合框1.text(0), "*.mp3");
+    EXPECT_EQ(f.文件框1.pattern(), "*.mp3");
+    EXPECT_EQ(f.驱动器框1.drive(), platform::volumeOf(folder(), f.驱动器框1.drives()));
+    // The tree reads in the background and opens down to the directory.
+    auto* tree = f.目录框1.widget()->findChild<QAbstractItemView*>();
+    tree = tree ? tree : static_cast<QAbstractItemView*>(f.目录框1.widget());
+    QTRY_COMPARE_WITH_TIMEOUT(tree->currentIndex().data(QFileSystemModel::FilePathRole).toString().toStdString(),
+                              folder(), 5000);
+    QTest::mouseClick(f.按钮1.widget(), Qt::LeftButton);
+    EXPECT_EQ(w().列表框1.items(), (std::vector<std::string>{at("a.mp3")}));
+}
+
+TEST_F(AddFiles, BoxesFollowEachOther) {
+    for (const char* name : {"a.mp3", "b.WAV", "c.wav", "d.mid"}) dir.file(name, 1);
+    dir.file("inner/e.wav", 1);
+    playlist::添加文件窗口 window(w().列表框1);
+    auto& f = window.窗体();
+
+    f.目录框1.setDirectory(folder());
+    EXPECT_EQ(f.文件框1.directory(), folder());
+    f.组合框1.choose(1);
+    EXPECT_EQ(f.文件框1.pattern(), "*.wav");
+    QTRY_COMPARE_WITH_TIMEOUT(f.文件框1.names(), (std::vector<std::string>{"b.WAV", "c.wav"}), 5000);
+
+    f.驱动器框1.setDrive("/");
+    EXPECT_EQ(f.目录框1.directory(), "/");
+    EXPECT_EQ(f.文件框1.directory(), "/");
+}
+
+TEST(Volumes, RootFirstThenTheVolumesThatHoldFiles) {
+    const std::string mounts =
+        "overlay / overlay rw 0 0\n"
+        "proc /proc proc rw 0 0\n"
+        "tmpfs /dev/shm tmpfs rw 0 0\n"
+        "/dev/sda2 /home ext4 rw 0 0\n"
+        "/dev/sdb1 /media/me/My\\040Stick vfat rw 0 0\n"
+        "/dev/sdc1 /run/media/me/DISK exfat rw 0 0\n"
+        "server:/music /mnt/music nfs4 rw 0 0\n"
+        "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
+        "/dev/sda1 /boot/efi vfat rw 0 0\n"
+        "/dev/sda2 /home ext4 rw 0 0\n";
+    const auto volumes = platform::volumesFromMountTable(mounts);
+    EXPECT_EQ(volumes, (std::vector<std::string>{"/", "/home", "/media/me/My Stick", "/run/media/me/DISK",
+                                                 "/mnt/music"}));
+    EXPECT_EQ(platform::volumeOf("/home/me/music", volumes), "/home");
+    EXPECT_EQ(platform::volumeOf("/homework", volumes), "/");
+    EXPECT_EQ(platform::volumeOf("/media/me/My Stick", volumes), "/media/me/My Stick");
+}
+
+// ---- Editing the list
+
+TEST_F(PlayerTest, DeletingTheCurrentItemKeepsTheOthersInOrder) {
+    fill({"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"});
+    w().列表框1.setCurrentIndex(1);
+    player->列表().删除当前项();
+    EXPECT_EQ(w().列表框1.items(), (std::vector<std::string>{"/m/1.mp3", "/m/3.mp3"}));
+}
+
+TEST_F(PlayerTest, DeletingOrClearingWithNothingCurrentChangesNothing) {
+    player->列表().删除当前项();
+    player->列表().清空播放列表();
+    EXPECT_EQ(w().列表框1.count(), 0);
+    fill({"/m/1.mp3", "/m/2.mp3"});
+    w().列表框1.setCurrentIndex(-1);
+    player->列表().删除当前项();
+    EXPECT_EQ(w().列表框1.count(), 2);
+}
+
+TEST_F(PlayerTest, EditingTheListLeavesThePlayingSoundAlone) {
+    const std::string a = dir.file("a.mp3", 4'000'000), b = dir.file("b.mp3", 4'000'000);
+    fill({a, b, a});
+    EXPECT_EQ(w().列表框1.count(), 3) << "duplicates are kept";
+    w().列表框1.setCurrentIndex(0);
+    播放().播放当前项();
+    audio.calls.clear();
+    player->列表().删除当前项();
+    player->列表().清空播放列表();
+    EXPECT_TRUE(audio.calls.empty()) << "no stop, no start";
+    EXPECT_EQ(w().时钟1.interval(), 1000);
+    EXPECT_EQ(w().标签15.caption(), "正在播放:");
+    EXPECT_EQ(w().列表框1.currentIndex(), -1);
+    播放().播放当前项();
+    EXPECT_EQ(w().标签15.caption(), "没有媒体文件");
+}
+
+// The open button runs the real window modally; the main window's clock keeps
+// ticking inside its loop.
+TEST_F(PlayerTest, OpenButtonAddsThroughTheModalWindow) {
+    dir.file("x.mp3", 1);
+    w().时钟2.setInterval(5);
+    clock.time = {8, 0, 0};
+    bool sawTick = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        EXPECT_EQ(modal->windowTitle().toStdString(), "打开音频文件");
+        QTRY_VERIFY_WITH_TIMEOUT(w().窗口.title() == "RuvoMP3-[8:0:0]", 5000);
+        sawTick = true;
+        modal->close();
+    });
+    QTest::mouseClick(w().打开按钮.widget(), Qt::LeftButton);
+    EXPECT_TRUE(sawTick);
+    EXPECT_EQ(w().列表框1.count(), 0) << "closed by the window system: nothing added";
+}
+
+}  // namespace
