@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
 
     auto audio = platform::openSdlAudio();
     auto clock = platform::systemClock();
-    app::播放器 player({*audio, *clock});
+    platform::RecordFile recordFile;
+    auto dialogs = platform::qtDialogs();
+    app::播放器 player({*audio, *clock, recordFile, *dialogs});
     player.启动();
     QApplication::exec();
     return 0;

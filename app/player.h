@@ -8,14 +8,19 @@
 #include "forms/main_window.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/record_file.h"
 #include "playback/controller.h"
 #include "playlist/operations.h"
+#include "playlist/playlist_file.h"
 
 namespace app {
 
 struct 服务 {
     platform::AudioOutput& 音频;
     const platform::Clock& 时钟;
+    platform::RecordFile& 记录文件;
+    platform::Dialogs& 对话框;
 };
 
 class 播放器 {
@@ -26,6 +31,7 @@ public:
     playback::播放状态& 状态() { return 状态_; }
     playback::播放控制& 播放() { return 播放_; }
     playlist::列表操作& 列表() { return 列表_; }
+    playlist::列表文件& 列表文件() { return 列表文件_; }
     int 列表展开标志() const { return 列表展开标志_; }
 
     // Brings the window into its working state, then shows it.
@@ -46,6 +52,7 @@ private:
     int 列表展开标志_ = 0;
     playback::播放控制 播放_;
     playlist::列表操作 列表_;
+    playlist::列表文件 列表文件_;
 };
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 
 namespace testing_support {
 
@@ -37,6 +38,22 @@ class FakeClock : public platform::Clock {
 public:
     platform::LocalTime now() const override { return time; }
     platform::LocalTime time{9, 5, 3};
+};
+
+// Answers file dialogs from a queue (nothing: cancelled) and records messages.
+class FakeDialogs : public platform::Dialogs {
+public:
+    std::optional<std::string> chooseFile(const ui::FileDialogSpec& dialog) override {
+        asked.push_back(dialog.title());
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    void message(const std::string& text) override { messages.push_back(text); }
+
+    std::vector<std::optional<std::string>> answers;
+    std::vector<std::string> asked, messages;
 };
 
 }  // namespace testing_support

@@ -15,7 +15,7 @@ namespace testing_support {
 
 class PlayerTest : public ::testing::Test {
 protected:
-    PlayerTest() : player(std::make_unique<app::播放器>(app::服务{audio, clock})) {
+    PlayerTest() : player(std::make_unique<app::播放器>(app::服务{audio, clock, recordFile, dialogs})) {
         player->结束 = [this] { ++ended; };
         player->启动();
         audio.calls.clear();
@@ -30,6 +30,8 @@ protected:
 
     FakeAudio audio;
     FakeClock clock;
+    platform::RecordFile recordFile;
+    FakeDialogs dialogs;
     TempDir dir;
     std::unique_ptr<app::播放器> player;
     int ended = 0;

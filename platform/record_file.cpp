@@ -1,0 +1,218 @@
+#include "platform/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+
+// Tells a record file from any other SQLite database ("RVL1").
+constexpr int kApplicationId = 0x52564C31;
+constexpr int kFormatVersion = 1;
+
+// Field names go into SQL only as quoted identifiers.
+std::string sqlIdentifier(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool syncPath(const std::string& path, bool directory) {
+    const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+int queryInt(sqlite3* db, const char* sql, bool* ok) {
+    sqlite3_stmt* statement = nullptr;
+    int value = 0;
+    *ok = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW;
+    if (*ok) value = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+}  // namespace
+
+RecordFile::~RecordFile() { discard(); }
+
+bool RecordFile::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+void RecordFile::reset() {
+    sqlite3_finalize(cursor_);
+    cursor_ = nullptr;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    fields_.clear();
+    target_.clear();
+    temp_.clear();
+    creating_ = row_ = failed_ = false;
+}
+
+bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fields) {
+    discard();
+    if (fields.empty() || path.empty()) return false;
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::string temp = folderOf(path) + "/." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    // mkstemp makes a private file; a playlist gets the mode any new file would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+
+    temp_ = temp;
+    target_ = path;
+    creating_ = true;
+    // The file beside the target needs no journal: until the rename it is
+    // nobody's file, and a failed save simply deletes it.
+    bool ok = sqlite3_open_v2(temp.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;") &&
+              exec(("PRAGMA application_id=" + std::to_string(kApplicationId) + ";").c_str()) &&
+              exec(("PRAGMA user_version=" + std::to_string(kFormatVersion) + ";").c_str()) &&
+              exec("CREATE TABLE fields (position INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
+                   " width INTEGER NOT NULL);");
+    std::string columns;
+    for (size_t i = 0; ok && i < fields.size(); ++i) {
+        sqlite3_stmt* insert = nullptr;
+        ok = sqlite3_prepare_v2(db_, "INSERT INTO fields VALUES (?, ?, ?, ?)", -1, &insert, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(i));
+            sqlite3_bind_text(insert, 2, fields[i].name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 3, fields[i].type);
+            sqlite3_bind_int(insert, 4, fields[i].width);
+            ok = sqlite3_step(insert) == SQLITE_DONE;
+        }
+        sqlite3_finalize(insert);
+        columns += (i ? ", " : "") + sqlIdentifier(fields[i].name);
+    }
+    ok = ok && exec(("CREATE TABLE records (" + columns + ");").c_str());
+    if (!ok) {
+        discard();
+        return false;
+    }
+    fields_ = fields;
+    return true;
+}
+
+bool RecordFile::open(const std::string& path) {
+    if (creating_ && path == target_) {
+        if (cursor_) return true;
+        std::string placeholders = "?";
+        for (size_t i = 1; i < fields_.size(); ++i) placeholders += ", NULL";
+        return sqlite3_prepare_v2(db_, ("INSERT INTO records VALUES (" + placeholders + ")").c_str(), -1, &cursor_,
+                                  nullptr) == SQLITE_OK;
+    }
+    discard();
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        reset();
+        return false;
+    }
+    // A crafted file must not reach past its own pages or run forever.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    bool ok = false;
+    const bool ours = queryInt(db_, "PRAGMA application_id", &ok) == kApplicationId && ok;
+    if (!ours || !readFields()) {
+        reset();
+        return false;
+    }
+    std::string columns;
+    for (size_t i = 0; i < fields_.size(); ++i) columns += (i ? ", " : "") + sqlIdentifier(fields_[i].name);
+    if (sqlite3_prepare_v2(db_, ("SELECT " + columns + " FROM records ORDER BY rowid").c_str(), -1, &cursor_,
+                           nullptr) != SQLITE_OK) {
+        reset();
+        return false;
+    }
+    step();
+    return !failed_;
+}
+
+bool RecordFile::readFields() {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name, type, width FROM fields ORDER BY position", -1, &statement, nullptr) !=
+        SQLITE_OK)
+        return false;
+    int result;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        fields_.push_back({name ? name : "", sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2)});
+    }
+    sqlite3_finalize(statement);
+    return result == SQLITE_DONE && !fields_.empty();
+}
+
+void RecordFile::step() {
+    const int result = sqlite3_step(cursor_);
+    row_ = result == SQLITE_ROW;
+    if (!row_ && result != SQLITE_DONE) failed_ = true;
+}
+
+bool RecordFile::append(const std::string& value) {
+    if (!creating_ || !cursor_ || fields_.empty()) return false;
+    if (value.size() > static_cast<size_t>(fields_.front().width)) return false;
+    sqlite3_reset(cursor_);
+    sqlite3_bind_text(cursor_, 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(cursor_) == SQLITE_DONE;
+}
+
+std::optional<std::string> RecordFile::readText(const std::string& field) const {
+    if (creating_ || !row_) return std::nullopt;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].name != field) continue;
+        const int column = static_cast<int>(i);
+        if (fields_[i].type != kTextField || sqlite3_column_type(cursor_, column) != SQLITE_TEXT) return std::nullopt;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(cursor_, column));
+        return std::string(text, static_cast<size_t>(sqlite3_column_bytes(cursor_, column)));
+    }
+    return std::nullopt;
+}
+
+void RecordFile::skip() {
+    if (!creating_ && row_) step();
+}
+
+bool RecordFile::close() {
+    if (!creating_) {
+        reset();
+        return true;
+    }
+    sqlite3_finalize(cursor_);
+    cursor_ = nullptr;
+    bool ok = exec("COMMIT;");
+    ok = sqlite3_close(db_) == SQLITE_OK && ok;
+    db_ = nullptr;
+    const std::string temp = temp_, target = target_;
+    ok = ok && syncPath(temp, false) && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (ok) {
+        temp_.clear();
+        syncPath(folderOf(target), true);
+    }
+    discard();
+    return ok;
+}
+
+void RecordFile::discard() {
+    const std::string temp = temp_;
+    reset();
+    if (!temp.empty()) std::remove(temp.c_str());
+}
+
+}  // namespace platform

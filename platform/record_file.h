@@ -1,0 +1,82 @@
+#pragma once
+// Record files: files of records that all have the same fields, kept as SQLite
+// databases. One record file is current at a time.
+//
+// A file created here only appears under its name when it is closed: it is
+// written and synced beside the chosen name and then renamed over it, so an
+// earlier file of that name stays whole until the new one is complete, and a
+// save that fails or is killed leaves nothing half-written under the name.
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Type codes of fields.
+inline constexpr int kTextField = 10;
+
+struct FieldDef {
+    std::string name;
+    int type = kTextField;
+    int width = 0;  // the longest value in bytes
+};
+
+class RecordFile {
+public:
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Starts a new record file with these fields and no records, to take the
+    // name `path` when closed. False when it cannot be written there.
+    bool create(const std::string& path, const std::vector<FieldDef>& fields);
+
+    // Makes a record file current, at its first record: the one being created
+    // under that name, or an existing one. False for a file that is missing,
+    // not SQLite, damaged, or an SQLite database that is no record file; such a
+    // file is never written to.
+    bool open(const std::string& path);
+
+    // Appends a record to the file being created, its first field holding
+    // `value`. False when the value is wider than the field (it is never cut)
+    // or cannot be written.
+    bool append(const std::string& value);
+
+    // True once the position has gone beyond the last record, or when a
+    // record could not be read (see failed()).
+    bool pastLast() const { return !row_; }
+    // The field's value in the record at the position, when the field exists
+    // and holds text.
+    std::optional<std::string> readText(const std::string& field) const;
+    void skip();
+    // Whether reading stopped at damage rather than at the end.
+    bool failed() const { return failed_; }
+
+    // Closes the current file. A file being created is completed, synced and
+    // renamed over its name; false when that failed (the earlier file stays).
+    bool close();
+    // Closes the current file; a file being created is dropped.
+    void discard();
+
+    const std::vector<FieldDef>& fields() const { return fields_; }
+
+private:
+    bool exec(const char* sql);
+    bool readFields();
+    void step();
+    void reset();
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* cursor_ = nullptr;  // reading: the records in order; creating: the insert
+    std::vector<FieldDef> fields_;
+    std::string target_, temp_;      // creating: the chosen name and the file written beside it
+    bool creating_ = false;
+    bool row_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace platform

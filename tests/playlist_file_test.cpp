@@ -1,0 +1,250 @@
+// Saving and loading playlists: round trips, refusals, bad files, and a save
+// killed at any moment.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "playlist/playlist_file.h"
+#include "tests/support/player_fixture.h"
+
+namespace {
+
+using testing_support::PlayerTest;
+namespace fs = std::filesystem;
+
+class PlaylistFile : public PlayerTest {
+protected:
+    std::string save(const std::vector<std::string>& items, const std::string& name = "list.qvl") {
+        w().列表框1.clear();
+        w().列表框1.addItems(items);
+        const std::string path = (dir.path() / name).string();
+        dialogs.answers = {path};
+        player->列表文件().保存播放列表();
+        return path;
+    }
+
+    void load(const std::string& path) {
+        dialogs.answers = {path};
+        player->列表文件().载入播放列表();
+    }
+
+    std::vector<std::string> filesInFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+std::string pathOfBytes(size_t bytes) {
+    std::string path = "/音乐/";
+    while (path.size() < bytes - 4) path += 'a';
+    path.resize(bytes - 4);
+    return path + ".mp3";
+}
+
+TEST_F(PlaylistFile, RoundTripsKeepEveryItemInOrder) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 10'000; ++i) many.push_back("/music/" + std::to_string(i % 97) + "/track " + std::to_string(i) + ".mp3");
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"empty", {}},
+        {"duplicates", {"/m/a.mp3", "/m/a.mp3", "/m/b.wav", "/m/a.mp3"}},
+        {"Chinese and blanks", {"/音乐/周 末/第一首 歌.mp3", " /lead blank.wav", "/m/it's \"quoted\".mid"}},
+        {"256 bytes", {pathOfBytes(256)}},
+        {"ten thousand", many},
+    };
+    for (const auto& [what, items] : cases) {
+        SCOPED_TRACE(what);
+        const std::string path = save(items);
+        EXPECT_TRUE(dialogs.messages.empty());
+        w().列表框1.clear();
+        w().列表框1.addItem("/left/over.mp3");
+        load(path);
+        EXPECT_EQ(w().列表框1.items(), items);
+        EXPECT_EQ(w().列表框1.currentIndex(), -1);
+    }
+    EXPECT_EQ(dialogs.asked.front(), "保存Mp3列表");
+    EXPECT_EQ(dialogs.asked.back(), "打开Mp3列表");
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"list.qvl"})) << "nothing left beside the file";
+}
+
+TEST_F(PlaylistFile, SaveThatCannotBeMadeSaysSoOnceAndKeepsTheEarlierFile) {
+    const std::vector<std::string> earlier = {"/m/one.mp3", "/m/two.mp3"};
+    const std::string path = save(earlier);
+
+    struct Case {
+        const char* what;
+        std::string target;
+        std::vector<std::string> items;
+    };
+    const std::vector<Case> cases = {
+        // Even root cannot create files in /proc.
+        {"folder that cannot be written", "/proc/ruvomp3-list.qvl", {"/m/x.mp3"}},
+        {"folder that does not exist", (dir.path() / "missing" / "list.qvl").string(), {"/m/x.mp3"}},
+        {"path over 256 bytes is refused, not cut", path, {"/m/ok.mp3", pathOfBytes(257)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.messages.clear();
+        w().列表框1.clear();
+        w().列表框1.addItems(c.items);
+        dialogs.answers = {c.target};
+        player->列表文件().保存播放列表();
+        EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"保存歌曲列表失败！"}));
+        EXPECT_EQ(w().列表框1.items(), c.items) << "the list itself is untouched";
+    }
+    EXPECT_FALSE(fs::exists("/proc/ruvomp3-list.qvl"));
+    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+    load(path);
+    EXPECT_EQ(w().列表框1.items(), earlier);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"list.qvl"}));
+}
+
+TEST_F(PlaylistFile, CancellingEitherDialogChangesNothing) {
+    const std::string path = save({"/m/a.mp3"});
+    const auto before = fs::last_write_time(path);
+    w().列表框1.clear();
+    w().列表框1.addItems({"/m/b.mp3", "/m/c.mp3"});
+    dialogs.answers = {std::nullopt, std::nullopt};
+    player->列表文件().保存播放列表();
+    player->列表文件().载入播放列表();
+    EXPECT_EQ(w().列表框1.items(), (std::vector<std::string>{"/m/b.mp3", "/m/c.mp3"}));
+    EXPECT_EQ(fs::last_write_time(path), before);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Files that are no playlist, or a damaged one, leave the list as it was.
+TEST_F(PlaylistFile, BadFilesLeaveTheListAsItWas) {
+    const std::string good = save({"/m/a.mp3", "/m/b.mp3"});
+    std::vector<std::string> many;
+    for (int i = 0; i < 20'000; ++i) many.push_back("/music/album/track number " + std::to_string(i) + ".mp3");
+    const std::string big = save(many, "big.qvl");
+
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        const std::string path = (dir.path() / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    auto sql = [&](const std::string& name, const std::string& statements) {
+        const std::string path = (dir.path() / name).string();
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statements;
+        sqlite3_close(db);
+        return path;
+    };
+    auto copyOf = [&](const std::string& from, const std::string& name) {
+        const std::string path = (dir.path() / name).string();
+        fs::copy_file(from, path);
+        return path;
+    };
+    platform::RecordFile other;
+    const std::string otherField = (dir.path() / "other-field.qvl").string();
+    ASSERT_TRUE(other.create(otherField, {{"歌手", platform::kTextField, 64}}) && other.open(otherField) &&
+                other.append("someone") && other.close());
+
+    const std::string truncated = copyOf(big, "truncated.qvl");
+    fs::resize_file(truncated, fs::file_size(truncated) / 2);
+    const std::string nonText = sql(copyOf(good, "non-text.qvl").substr(dir.path().string().size() + 1),
+                                    "UPDATE records SET \"MP3文件名\" = 42 WHERE rowid = 2;");
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"text file", write("list.txt", "/m/a.mp3\n/m/b.mp3\n")},
+        {"empty file", write("empty.qvl", "")},
+        {"missing file", (dir.path() / "gone.qvl").string()},
+        {"truncated record file", truncated},
+        {"some other SQLite database", sql("other.db", "CREATE TABLE t (x); INSERT INTO t VALUES ('/m/x.mp3');")},
+        {"record file with another field", otherField},
+        {"record file with a value that is not text", nonText},
+        {"a folder", dir.path().string()},
+    };
+    const std::vector<std::string> before = {"/keep/1.mp3", "/keep/2.wav"};
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        w().列表框1.clear();
+        w().列表框1.addItems(before);
+        w().列表框1.setCurrentIndex(1);
+        const auto size = fs::is_regular_file(path) ? fs::file_size(path) : 0;
+        load(path);
+        EXPECT_EQ(w().列表框1.items(), before);
+        EXPECT_EQ(w().列表框1.currentIndex(), 1);
+        EXPECT_TRUE(dialogs.messages.empty());
+        if (fs::is_regular_file(path)) {
+            EXPECT_EQ(fs::file_size(path), size) << "loading never writes";
+        }
+    }
+}
+
+TEST_F(PlaylistFile, LoadingDuringPlaybackLeavesTheTrackPlaying) {
+    const std::string song = dir.file("a.mp3", 4'000'000);
+    const std::string path = save({"/m/x.mp3", "/m/y.mp3"});
+    w().列表框1.clear();
+    w().列表框1.addItem(song);
+    w().列表框1.setCurrentIndex(0);
+    播放().播放当前项();
+    audio.calls.clear();
+    load(path);
+    EXPECT_TRUE(audio.calls.empty());
+    EXPECT_EQ(w().标签15.caption(), "正在播放:");
+    EXPECT_EQ(w().时钟1.interval(), 1000);
+    EXPECT_EQ(w().列表框1.currentIndex(), -1);
+}
+
+// A save killed at any moment leaves either the earlier playlist or the new
+// one under the name, whole, and never anything else.
+TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
+    testing_support::TempDir dir;
+    const std::string path = (dir.path() / "list.qvl").string();
+    std::vector<std::string> oldItems, newItems;
+    for (int i = 0; i < 3'000; ++i) oldItems.push_back("/old/" + std::to_string(i) + ".mp3");
+    for (int i = 0; i < 60'000; ++i) newItems.push_back("/new/folder/" + std::to_string(i) + " 新歌.mp3");
+    platform::RecordFile file;
+    ASSERT_TRUE(playlist::写列表文件(file, path, oldItems));
+
+    // How long a whole save takes here, to spread the kills over it and a
+    // little beyond (a forked child starts a moment late).
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(playlist::写列表文件(file, (dir.path() / "timing.qvl").string(), newItems));
+    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    fs::remove(dir.path() / "timing.qvl");
+
+    std::mt19937 random(12345);
+    int sawOld = 0, sawNew = 0;
+    for (int round = 0; round < 24; ++round) {
+        if (round % 6 == 5) {  // start over from the old playlist now and then
+            ASSERT_TRUE(playlist::写列表文件(file, path, oldItems));
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::RecordFile childFile;
+            _exit(playlist::写列表文件(childFile, path, newItems) ? 0 : 1);
+        }
+        const auto delay = std::chrono::microseconds(random() % static_cast<unsigned>(saveTime.count() * 3 + 1));
+        std::this_thread::sleep_for(delay);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        const auto items = playlist::读列表文件(file, path);
+        ASSERT_TRUE(items.has_value()) << "round " << round;
+        if (*items == oldItems) {
+            ++sawOld;
+        } else if (*items == newItems) {
+            ++sawNew;
+        } else {
+            FAIL() << "round " << round << ": " << items->size() << " items, neither old nor new";
+        }
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0) << "no kill came late enough: the test saw only one side";
+}
+
+}  // namespace
