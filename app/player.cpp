@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "about/about.h"
 #include "app/title_clock.h"
 
 namespace app {
@@ -12,7 +13,23 @@ namespace app {
       播放_(主窗口_, 状态_, services_.音频),
       列表_(主窗口_),
       列表文件_(主窗口_, services_.记录文件, services_.对话框) {
-    ui::bind(主窗口_.form, forms::主窗口事件表(), 操作表());
+    const ui::Operations operations = 操作表();
+    ui::bind(主窗口_.form, forms::主窗口事件表(), operations);
+    填菜单(菜单_, 主菜单表(), operations);
+    填菜单(列表操作菜单_, 列表菜单表(), operations);
+    // A screen reader names each button by what its hint says.
+    for (const 提示行& 行 : 提示表())
+        主窗口_.form.get<ui::Control>(行.控件).setAccessibleName(行.文字);
+    主窗口_.列表框1.setAccessibleName("播放列表");
+}
+
+void 播放器::填菜单(ui::PopupMenu& 菜单, const std::vector<菜单项>& 表, const ui::Operations& 操作) {
+    for (const 菜单项& 项 : 表) {
+        auto it = 操作.find(项.操作);
+        ui::Hook run;
+        if (it != 操作.end()) run = [op = it->second] { op(""); };
+        菜单.add(项.标题, std::move(run));
+    }
 }
 
 ui::Operations 播放器::操作表() {
@@ -29,6 +46,17 @@ ui::Operations 播放器::操作表() {
         {"添加音频文件", run([this] { 列表_.添加音频文件(); })},
         {"保存播放列表", run([this] { 列表文件_.保存播放列表(); })},
         {"载入播放列表", run([this] { 列表文件_.载入播放列表(); })},
+        {"最小化主窗口", run([this] { app::最小化主窗口(主窗口_); })},
+        {"置顶主窗口", run([this] { app::置顶主窗口(主窗口_); })},
+        {"切换列表面板", run([this] { app::切换列表面板(主窗口_, 列表展开标志_); })},
+        {"显示提示", [this](const std::string& control) { app::显示提示(主窗口_, control); }},
+        {"隐藏提示", run([this] { app::隐藏提示(主窗口_); })},
+        {"弹出菜单", run([this] { 菜单_.popup(主窗口_.窗口.widget()); })},
+        {"弹出列表操作", run([this] { 列表操作菜单_.popup(主窗口_.窗口.widget()); })},
+        {"显示关于", run([this] { about::显示关于(services_.对话框); })},
+        {"帮助", run([this] { services_.对话框.message(k帮助文字); })},
+        {"移到顶部", run([this] { app::移到顶部(主窗口_.列表框1); })},
+        {"移到底部", run([this] { app::移到底部(主窗口_.列表框1); })},
         {"进度时钟", run([this] { 播放_.进度时钟(); })},
         {"标题滚动", run([this] { 播放_.标题滚动(); })},
         {"标题时钟", run([this] { 标题时钟(); })},

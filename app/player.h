@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "forms/main_window.h"
+#include "app/chrome.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -33,6 +34,8 @@ public:
     playlist::列表操作& 列表() { return 列表_; }
     playlist::列表文件& 列表文件() { return 列表文件_; }
     int 列表展开标志() const { return 列表展开标志_; }
+    ui::PopupMenu& 菜单() { return 菜单_; }
+    ui::PopupMenu& 列表操作菜单() { return 列表操作菜单_; }
 
     // Brings the window into its working state, then shows it.
     void 启动();
@@ -45,6 +48,7 @@ private:
     void 启动初始化();
     void 标题时钟();
     ui::Operations 操作表();
+    static void 填菜单(ui::PopupMenu& 菜单, const std::vector<菜单项>& 表, const ui::Operations& 操作);
 
     服务 services_;
     forms::主窗口 主窗口_;
@@ -53,6 +57,8 @@ private:
     playback::播放控制 播放_;
     playlist::列表操作 列表_;
     playlist::列表文件 列表文件_;
+    ui::PopupMenu 菜单_{"菜单"};
+    ui::PopupMenu 列表操作菜单_{"列表操作"};
 };
 
 }  // namespace app

@@ -4,6 +4,7 @@
 namespace forms {
 
 inline constexpr const char* kMakerWebSite = "https://ruvo.example.org/";
+inline constexpr const char* kAuthor = "Ruvo";
 inline constexpr const char* kMakerMail = "mailto:ruvo@ruvo.example.org?subject=关于[RuvoMP3播放器]";
 
 }  // namespace forms

@@ -56,6 +56,10 @@ public:
         box.exec();
     }
 
+    void about(const std::string& title, const std::string& text) override {
+        QMessageBox::about(parent(), QString::fromStdString(title), QString::fromStdString(text));
+    }
+
 private:
     QWidget* owner_;
 };

@@ -20,6 +20,8 @@ public:
     virtual std::optional<std::string> chooseFile(const ui::FileDialogSpec& dialog) = 0;
     // Shows the text with an OK button and returns when it is closed.
     virtual void message(const std::string& text) = 0;
+    // The standard about box with the program's title and a few lines.
+    virtual void about(const std::string& title, const std::string& text) = 0;
 };
 
 // Qt's own dialogs, the same on every desktop; without an owner they sit over

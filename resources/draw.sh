@@ -34,3 +34,13 @@ for size in 16 32; do
         -draw "polygon $((size * 16 / 32)),$((size * 6 / 32)) $((size * 25 / 32)),$((size * 10 / 32)) $((size * 16 / 32)),$((size * 13 / 32))" \
         -colors 16 -strip "icon-$size.png"
 done
+
+# The maker's logo for the about window: a 225 by 65 24-bit bitmap.
+bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+regular=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+convert -size 225x65 xc:white \
+    -fill '#80e000' -draw 'roundrectangle 6,8 58,56 10,10' \
+    -fill white -font "$bold" -pointsize 34 -draw "text 17,46 'R'" \
+    -fill '#4a7d00' -font "$bold" -pointsize 30 -draw "text 68,40 'Ruvo'" \
+    -fill '#0088ff' -font "$regular" -pointsize 12 -draw "text 70,56 'SOFTWARE STUDIO'" \
+    -type TrueColor -strip BMP3:logo.bmp

@@ -40,6 +40,7 @@ Element& Form::create(const Row& row, QWidget* owner) {
     auto place = [&](Control& c) {
         c.setGeometry(row.left, row.top, row.width, row.height);
         c.setVisible(row.visible);
+        c.setAccessibleName(row.name);
     };
     switch (row.kind) {
     case Kind::Window: {
@@ -120,6 +121,13 @@ Element& Form::create(const Row& row, QWidget* owner) {
         auto t = std::make_unique<Timer>(row.name, parent);
         t->setInterval(l.interval);
         element = std::move(t);
+        break;
+    }
+    case Kind::PictureBox: {
+        auto c = std::make_unique<PictureBox>(row.name, parent);
+        place(*c);
+        c->setPicture(l.picture);
+        element = std::move(c);
         break;
     }
     case Kind::ComboBox: {

@@ -16,7 +16,7 @@ namespace ui {
 
 enum class Kind {
     Window, Label, Canvas, ShapeBox, PushButton, ListBox, Slider, HyperlinkBox, Timer, OpenDialog, SaveDialog,
-    ComboBox, DriveBox, DirectoryBox, FileBox,
+    ComboBox, DriveBox, DirectoryBox, FileBox, PictureBox,
 };
 
 // The kind-specific settings of a row; each kind reads the fields it has.

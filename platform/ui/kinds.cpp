@@ -193,6 +193,7 @@ void Label::setCaption(std::string caption) {
     if (caption == caption_) return;
     caption_ = std::move(caption);
     textOf(widget())->text = qtext(caption_);
+    widget()->setAccessibleName(caption_.empty() ? qtext(name()) : textOf(widget())->text);
     widget()->update();
 }
 
@@ -243,6 +244,17 @@ void Canvas::afterLeftPress() {
     if (dragsWindow_) startWindowMove(widget());
 }
 
+// ---- PictureBox
+
+PictureBox::PictureBox(std::string name, QWidget* parent)
+    : Control(std::move(name), new QLabel(parent), Mouse::Passive) {
+    static_cast<QLabel*>(widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void PictureBox::setPicture(const std::string& resource) {
+    static_cast<QLabel*>(widget())->setPixmap(QPixmap(qtext(resource)));
+}
+
 // ---- ShapeBox
 
 ShapeBox::ShapeBox(std::string name, QWidget* parent)
@@ -269,6 +281,7 @@ PushButton::PushButton(std::string name, QWidget* parent)
 
 void PushButton::setCaption(std::string caption) {
     caption_ = std::move(caption);
+    button_->setAccessibleName(qtext(caption_));
     button_->setText(stacked(caption_, button_));
 }
 
@@ -337,6 +350,12 @@ void ListBox::removeItem(int index) {
     if (index >= 0 && index < list_->count()) delete list_->takeItem(index);
 }
 
+void ListBox::moveItem(int from, int to) {
+    const int n = list_->count();
+    if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
+    list_->insertItem(to, list_->takeItem(from));
+}
+
 void ListBox::clear() { list_->clear(); }
 
 void ListBox::setColors(Rgb text, Rgb back) {
@@ -396,6 +415,7 @@ HyperlinkBox::HyperlinkBox(std::string name, QWidget* parent)
 
 void HyperlinkBox::setCaption(std::string caption) {
     caption_ = std::move(caption);
+    label_->setAccessibleName(qtext(caption_));
     label_->setText(qtext(caption_));
 }
 

@@ -93,6 +93,8 @@ public:
     void addItem(const std::string& text);
     void addItems(const std::vector<std::string>& texts);
     void removeItem(int index);
+    // Moves an item to another place; the others keep their order.
+    void moveItem(int from, int to);
     void clear();
 
     void setColors(Rgb text, Rgb back);
@@ -160,6 +162,13 @@ private:
     QTimer* timer_;
     int interval_ = 0;
     Hook tick_;
+};
+
+// A picture at its natural size, clipped by the box.
+class PictureBox : public Control {
+public:
+    PictureBox(std::string name, QWidget* parent);
+    void setPicture(const std::string& resource);
 };
 
 // A file dialog of a design: its title and filter ("description|pattern").

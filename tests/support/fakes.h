@@ -51,9 +51,14 @@ public:
         return answer;
     }
     void message(const std::string& text) override { messages.push_back(text); }
+    void about(const std::string& title, const std::string& text) override {
+        abouts.push_back(title + "|" + text);
+        if (onAbout) onAbout();
+    }
 
     std::vector<std::optional<std::string>> answers;
-    std::vector<std::string> asked, messages;
+    std::vector<std::string> asked, messages, abouts;
+    std::function<void()> onAbout;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+#include "forms/about_window.h"
+#include "platform/dialogs.h"
+
+namespace about {
+
+inline constexpr const char* kAboutTitle = "RuvoMP3播放器 Ver 0.80";
+
+// The program's about window, modal until closed by its button or by the
+// window system, then the system's about box. `opened` lets a caller see the
+// window while it is open.
+void 显示关于(platform::Dialogs& 对话框, const std::function<void(forms::关于窗口&)>& opened = {});
+
+}  // namespace about

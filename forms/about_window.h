@@ -1,0 +1,26 @@
+#pragma once
+// The program's own about window, shown before the system's about box.
+
+#include <vector>
+
+#include "platform/ui/form.h"
+
+namespace forms {
+
+struct 关于窗口 {
+    关于窗口();
+
+    ui::Form form;
+    ui::Window& 窗口;
+    ui::Label& 标签1;
+    ui::Label& 标签2;
+    ui::PictureBox& 图片框1;
+    ui::Label& 标签3;
+    ui::HyperlinkBox& 超级链接框1;
+    ui::PushButton& ok按钮;
+};
+
+const std::vector<ui::Row>& 关于窗口设计();
+const std::vector<ui::Binding>& 关于窗口事件表();
+
+}  // namespace forms
