@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 namespace platform {
 
@@ -39,6 +40,28 @@ std::string folderOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
+// An existing file is opened as immutable: SQLite then takes no locks and
+// keeps no journal, WAL or shared-memory file, so reading leaves nothing beside
+// the file. A plain read-only open of a file in WAL mode leaves two files next
+// to it, and the file being loaded may be anyone's.
+std::string immutableUri(const std::string& path) {
+    std::error_code error;
+    const std::string absolute = std::filesystem::absolute(path, error).string();
+    if (error) return {};
+    constexpr std::string_view kPlain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/-._~";
+    std::string uri = "file://";
+    for (const char c : absolute) {
+        if (kPlain.find(c) != std::string_view::npos) {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 int queryInt(sqlite3* db, const char* sql, bool* ok) {
     sqlite3_stmt* statement = nullptr;
     int value = 0;
@@ -46,6 +69,30 @@ int queryInt(sqlite3* db, const char* sql, bool* ok) {
     if (*ok) value = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
     return value;
+}
+
+// Whether reading gives what the file holds, each of its pages once. Views,
+// virtual tables, and columns computed or filled in on reading give what the
+// file only describes, and pages shared or looped give records over and over:
+// either can keep a load running or filling memory without end.
+bool readsAsStored(sqlite3* db) {
+    bool ok = false;
+    const bool plain = queryInt(db,
+                                "SELECT (SELECT count(*) FROM pragma_table_list"
+                                "        WHERE schema = 'main' AND type = 'table' AND name IN ('fields', 'records')) = 2"
+                                " AND NOT EXISTS (SELECT 1 FROM pragma_table_xinfo('fields', 'main')"
+                                "                 WHERE hidden OR dflt_value IS NOT NULL"
+                                "                 UNION ALL SELECT 1 FROM pragma_table_xinfo('records', 'main')"
+                                "                 WHERE hidden OR dflt_value IS NOT NULL)",
+                                &ok) == 1;
+    if (!ok || !plain) return false;
+    sqlite3_stmt* check = nullptr;
+    bool whole = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK &&
+                 sqlite3_step(check) == SQLITE_ROW;
+    const auto* verdict = whole ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : nullptr;
+    whole = verdict && std::string_view(verdict) == "ok";
+    sqlite3_finalize(check);
+    return whole;
 }
 
 }  // namespace
@@ -121,7 +168,8 @@ bool RecordFile::open(const std::string& path) {
                                   nullptr) == SQLITE_OK;
     }
     discard();
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const std::string uri = immutableUri(path);
+    if (uri.empty() || sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         reset();
         return false;
     }
@@ -130,7 +178,7 @@ bool RecordFile::open(const std::string& path) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     bool ok = false;
     const bool ours = queryInt(db_, "PRAGMA application_id", &ok) == kApplicationId && ok;
-    if (!ours || !readFields()) {
+    if (!ours || !readsAsStored(db_) || !readFields()) {
         reset();
         return false;
     }

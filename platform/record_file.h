@@ -38,7 +38,7 @@ public:
     // Makes a record file current, at its first record: the one being created
     // under that name, or an existing one. False for a file that is missing,
     // not SQLite, damaged, or an SQLite database that is no record file; such a
-    // file is never written to.
+    // file is never written to. Reading leaves nothing beside any file.
     bool open(const std::string& path);
 
     // Appends a record to the file being created, its first field holding

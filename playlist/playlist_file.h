@@ -6,12 +6,9 @@
 #include "forms/main_window.h"
 #include "platform/dialogs.h"
 #include "platform/record_file.h"
+#include "playlist/playlist_records.h"
 
 namespace playlist {
-
-// The one text field of a playlist file.
-inline constexpr const char* kPathField = "MP3文件名";
-inline constexpr int kPathWidth = 256;
 
 class 列表文件 {
 public:
@@ -30,12 +27,5 @@ private:
     platform::RecordFile& 记录_;
     platform::Dialogs& 对话框_;
 };
-
-// Writes these paths as a playlist file; false when it could not.
-bool 写列表文件(platform::RecordFile& 记录, const std::string& 路径, const std::vector<std::string>& 项);
-
-// Reads a playlist file whole; nothing when it is no playlist file or any
-// record of it cannot be read as text.
-std::optional<std::vector<std::string>> 读列表文件(platform::RecordFile& 记录, const std::string& 路径);
 
 }  // namespace playlist

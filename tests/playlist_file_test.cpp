@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -151,6 +152,37 @@ TEST_F(PlaylistFile, BadFilesLeaveTheListAsItWas) {
     ASSERT_TRUE(other.create(otherField, {{"歌手", platform::kTextField, 64}}) && other.open(otherField) &&
                 other.append("someone") && other.close());
 
+    auto alteredCopy = [&](const std::string& name, const std::string& statements) {
+        copyOf(good, name);
+        return sql(name, statements);
+    };
+    // Every child of the records' root page made the first one, so that one
+    // page of records is read once per child.
+    const std::string shared = copyOf(big, "shared-pages.qvl");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* query = nullptr;
+        sqlite3_open(shared.c_str(), &db);
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'records'", -1, &query, nullptr);
+        ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+        const size_t root = static_cast<size_t>(sqlite3_column_int(query, 0));
+        sqlite3_finalize(query);
+        sqlite3_close(db);
+        std::ifstream in(shared, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto at = [&](size_t offset, int width) {
+            size_t value = 0;
+            for (int i = 0; i < width; ++i) value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+            return value;
+        };
+        const size_t page = (root - 1) * at(16, 2);
+        ASSERT_EQ(bytes[page], 5) << "the root is an interior page";
+        const std::string firstChild = bytes.substr(page + at(page + 12, 2), 4);
+        for (size_t cell = 0; cell < at(page + 3, 2); ++cell) bytes.replace(page + at(page + 12 + 2 * cell, 2), 4, firstChild);
+        bytes.replace(page + 8, 4, firstChild);
+        std::ofstream(shared, std::ios::binary) << bytes;
+    }
+
     const std::string truncated = copyOf(big, "truncated.qvl");
     fs::resize_file(truncated, fs::file_size(truncated) / 2);
     const std::string nonText = sql(copyOf(good, "non-text.qvl").substr(dir.path().string().size() + 1),
@@ -164,6 +196,19 @@ TEST_F(PlaylistFile, BadFilesLeaveTheListAsItWas) {
         {"record file with another field", otherField},
         {"record file with a value that is not text", nonText},
         {"a folder", dir.path().string()},
+        // Files that would keep a load running or filling memory.
+        {"records that are a view without end",
+         alteredCopy("view.qvl", "DROP TABLE records; CREATE VIEW records (\"MP3文件名\") AS WITH RECURSIVE n(i) AS"
+                                 " (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT '/m/' || i || '.mp3' FROM n;")},
+        {"paths computed on reading",
+         alteredCopy("computed.qvl", "DROP TABLE records; CREATE TABLE records (n, \"MP3文件名\" AS"
+                                     " (printf('%.*c', 1000000, 'x'))); INSERT INTO records (n) VALUES (1), (2);")},
+        {"paths filled in from the table's definition",
+         alteredCopy("default.qvl", "DROP TABLE records; CREATE TABLE records (n); INSERT INTO records VALUES (1), (2);"
+                                    " PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql ="
+                                    " 'CREATE TABLE records (n, \"MP3文件名\" DEFAULT ''/m/a.mp3'')'"
+                                    " WHERE name = 'records';")},
+        {"pages of records shared", shared},
     };
     const std::vector<std::string> before = {"/keep/1.mp3", "/keep/2.wav"};
     for (const auto& [what, path] : cases) {
@@ -180,6 +225,29 @@ TEST_F(PlaylistFile, BadFilesLeaveTheListAsItWas) {
             EXPECT_EQ(fs::file_size(path), size) << "loading never writes";
         }
     }
+}
+
+// SQLite keeps files beside a database it opens in WAL mode, even read-only;
+// loading any file, a playlist or not, must leave its folder as it was.
+TEST_F(PlaylistFile, LoadingLeavesNothingBesideTheFile) {
+    const std::vector<std::string> items = {"/m/a.mp3", "/音乐/b.wav"};
+    const std::string list = save(items);
+    const std::string other = (dir.path() / "other.db").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x); PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(sqlite3_open(list.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(filesInFolder(), (std::vector<std::string>{"list.qvl", "other.db"}));
+
+    w().列表框1.clear();
+    load(list);
+    EXPECT_EQ(w().列表框1.items(), items) << "a playlist file in WAL mode still loads";
+    load(other);
+    EXPECT_EQ(w().列表框1.items(), items);
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"list.qvl", "other.db"}));
 }
 
 TEST_F(PlaylistFile, LoadingDuringPlaybackLeavesTheTrackPlaying) {

@@ -1,0 +1,24 @@
+#pragma once
+// Playlist files as record files, apart from any window, so that they can be
+// written and read by code that has no Qt.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/record_file.h"
+
+namespace playlist {
+
+// The one text field of a playlist file.
+inline constexpr const char* kPathField = "MP3文件名";
+inline constexpr int kPathWidth = 256;
+
+// Writes these paths as a playlist file; false when it could not.
+bool 写列表文件(platform::RecordFile& 记录, const std::string& 路径, const std::vector<std::string>& 项);
+
+// Reads a playlist file whole; nothing when it is no playlist file or any
+// record of it cannot be read as text.
+std::optional<std::vector<std::string>> 读列表文件(platform::RecordFile& 记录, const std::string& 路径);
+
+}  // namespace playlist
