@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     auto dialogs = platform::qtDialogs();
     app::播放器 player({*audio, *clock, recordFile, *dialogs});
     player.启动();
+    player.接入媒体总线();
     QApplication::exec();
     return 0;
 }

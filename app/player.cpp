@@ -1,6 +1,7 @@
 #include "app/player.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include "about/about.h"
 #include "app/title_clock.h"
@@ -33,7 +34,13 @@ void 播放器::填菜单(ui::PopupMenu& 菜单, const std::vector<菜单项>& �
 }
 
 ui::Operations 播放器::操作表() {
-    auto run = [](auto f) { return [f](const std::string&) { f(); }; };
+    // Every operation may change what plays; the desktop hears of it after.
+    auto run = [this](auto f) {
+        return [this, f](const std::string&) {
+            f();
+            if (媒体总线_) 媒体总线_->refresh();
+        };
+    };
     return {
         {"启动初始化", run([this] { 启动初始化(); })},
         {"退出程序", run([this] { 退出程序(); })},
@@ -61,6 +68,35 @@ ui::Operations 播放器::操作表() {
         {"标题滚动", run([this] { 播放_.标题滚动(); })},
         {"标题时钟", run([this] { 标题时钟(); })},
     };
+}
+
+platform::MediaState 播放器::媒体状态() {
+    const auto& w = 主窗口_;
+    const bool playing = w.时钟1.interval() != 0;
+    return {playing, playing ? w.标签3.caption() : std::string(), w.滑块条1.maximum(), w.滑块条1.position()};
+}
+
+void 播放器::接入媒体总线() {
+    auto after = [this](auto f) {
+        return [this, f] {
+            f();
+            if (媒体总线_) 媒体总线_->refresh();
+        };
+    };
+    媒体总线_ = platform::connectMediaBus({
+        .play = after([this] { 播放_.播放当前项(); }),
+        .stop = after([this] { 播放_.停止并复位(); }),
+        .next = after([this] { 播放_.播放下一首(); }),
+        .previous = after([this] { 播放_.播放上一首(); }),
+        .raise = [this] {
+            QWidget* window = 主窗口_.窗口.widget();
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
+        },
+        .quit = [this] { 退出程序(); },
+        .state = [this] { return 媒体状态(); },
+    });
 }
 
 void 播放器::启动() {

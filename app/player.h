@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/media_bus.h"
 #include "platform/record_file.h"
 #include "playback/controller.h"
 #include "playlist/operations.h"
@@ -39,6 +40,11 @@ public:
 
     // Brings the window into its working state, then shows it.
     void 启动();
+    // Offers play, stop, previous, next, raise and quit to the desktop's
+    // media keys, when there is a session bus.
+    void 接入媒体总线();
+    // What the display shows, as the desktop's media controls see it.
+    platform::MediaState 媒体状态();
     void 退出程序();
 
     // Ends the event loop; the process then exits with code 0. Tests replace it.
@@ -59,6 +65,7 @@ private:
     playlist::列表文件 列表文件_;
     ui::PopupMenu 菜单_{"菜单"};
     ui::PopupMenu 列表操作菜单_{"列表操作"};
+    std::unique_ptr<platform::MediaBus> 媒体总线_;
 };
 
 }  // namespace app

@@ -18,8 +18,9 @@ public:
     virtual void stop() = 0;
 };
 
-// Sound through SDL2_mixer. Never fails: without a sound device it plays into
-// SDL's silent driver and says so once on stderr.
+// Sound through SDL2_mixer, opened when the first track starts. Never fails:
+// without a sound device it plays into SDL's silent driver and says so once on
+// stderr.
 std::unique_ptr<AudioOutput> openSdlAudio();
 
 }  // namespace platform

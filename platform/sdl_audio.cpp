@@ -96,6 +96,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> openSdlAudio() { return std::make_unique<SdlAudio>(); }
+AudioOutput* newSdlAudio() { return new SdlAudio(); }
 
 }  // namespace platform
+
+// The entry point of the sound module, looked up by name when it is loaded.
+extern "C" __attribute__((visibility("default"))) platform::AudioOutput* ruvomp3_open_sound_output() {
+    return platform::newSdlAudio();
+}

@@ -43,7 +43,7 @@ const 文件类型* 查找类型(std::string_view 路径) {
 }
 
 std::string 分秒文本(std::int64_t 秒) {
-    if (秒 < 0) return "-" + 分秒文本(-秒);
+    if (秒 < 0) return std::string(1, '-').append(分秒文本(-秒));
     const std::int64_t 分 = 秒 / 60;
     const std::int64_t 余 = 秒 % 60;
     return std::to_string(分) + (余 >= 10 ? ":" : ":0") + std::to_string(余);

@@ -1,0 +1,92 @@
+#include "platform/media_bus.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "platform/media_bus_adaptors.h"
+
+namespace platform {
+
+namespace {
+constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
+}  // namespace
+
+QString MediaPlayer::playbackStatus() const { return playbackStatus(controls_.state()); }
+QVariantMap MediaPlayer::metadata() const { return metadata(controls_.state()); }
+
+QString MediaPlayer::playbackStatus(const MediaState& state) {
+    return state.playing ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+}
+
+QVariantMap MediaPlayer::metadata(const MediaState& state) {
+    if (!state.playing || state.path.empty())
+        return {{QStringLiteral("mpris:trackid"),
+                 QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack"))}};
+    const QString path = QString::fromStdString(state.path);
+    return {
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/Track/current"))},
+        {QStringLiteral("xesam:title"), QFileInfo(path).completeBaseName()},
+        {QStringLiteral("xesam:url"), QUrl::fromLocalFile(path).toString()},
+        {QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(state.lengthSeconds * 1'000'000)},
+    };
+}
+
+namespace {
+
+class DBusMediaBus : public MediaBus {
+public:
+    explicit DBusMediaBus(MediaControls controls)
+        : controls_(std::move(controls)), root_(&holder_, controls_), player_(&holder_, controls_) {}
+
+    bool attach() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return false;
+        if (!bus.registerObject(QString::fromLatin1(kObjectPath), &holder_)) return false;
+        if (!bus.registerService(QString::fromLatin1(kMediaBusName))) {
+            bus.unregisterObject(QString::fromLatin1(kObjectPath));
+            return false;
+        }
+        last_ = controls_.state();
+        return true;
+    }
+
+    ~DBusMediaBus() override {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterService(QString::fromLatin1(kMediaBusName));
+        bus.unregisterObject(QString::fromLatin1(kObjectPath));
+    }
+
+    void refresh() override {
+        const MediaState now = controls_.state();
+        QVariantMap changed;
+        if (now.playing != last_.playing) changed[QStringLiteral("PlaybackStatus")] = MediaPlayer::playbackStatus(now);
+        if (now.playing != last_.playing || now.path != last_.path || now.lengthSeconds != last_.lengthSeconds)
+            changed[QStringLiteral("Metadata")] = MediaPlayer::metadata(now);
+        last_ = now;
+        if (changed.isEmpty()) return;
+        QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
+        signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+        QDBusConnection::sessionBus().send(signal);
+    }
+
+private:
+    MediaControls controls_;
+    QObject holder_;
+    MediaRoot root_;
+    MediaPlayer player_;
+    MediaState last_;
+};
+
+}  // namespace
+
+std::unique_ptr<MediaBus> connectMediaBus(MediaControls controls) {
+    auto bus = std::make_unique<DBusMediaBus>(std::move(controls));
+    if (!bus->attach()) return nullptr;
+    return bus;
+}
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#pragma once
+// The two D-Bus interfaces of a media player. Kept apart because moc reads it.
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "platform/media_bus.h"
+
+namespace platform {
+
+class MediaRoot : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ canQuit)
+    Q_PROPERTY(bool CanRaise READ canRaise)
+    Q_PROPERTY(bool HasTrackList READ hasTrackList)
+    Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
+
+public:
+    MediaRoot(QObject* parent, const MediaControls& controls) : QDBusAbstractAdaptor(parent), controls_(controls) {}
+
+    bool canQuit() const { return true; }
+    bool canRaise() const { return true; }
+    bool hasTrackList() const { return false; }
+    QString identity() const { return QStringLiteral("RuvoMP3播放器"); }
+    QString desktopEntry() const { return QStringLiteral("ruvomp3"); }
+    // The player opens no files from outside: nothing to offer here.
+    QStringList supportedUriSchemes() const { return {}; }
+    QStringList supportedMimeTypes() const { return {}; }
+
+public Q_SLOTS:
+    void Raise() { controls_.raise(); }
+    void Quit() { controls_.quit(); }
+
+private:
+    const MediaControls& controls_;
+};
+
+class MediaPlayer : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ rate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(double MinimumRate READ rate)
+    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(bool CanGoNext READ yes)
+    Q_PROPERTY(bool CanGoPrevious READ yes)
+    Q_PROPERTY(bool CanPlay READ yes)
+    Q_PROPERTY(bool CanPause READ no)
+    Q_PROPERTY(bool CanSeek READ no)
+    Q_PROPERTY(bool CanControl READ yes)
+
+public:
+    MediaPlayer(QObject* parent, const MediaControls& controls) : QDBusAbstractAdaptor(parent), controls_(controls) {}
+
+    QString playbackStatus() const;
+    double rate() const { return 1.0; }
+    QVariantMap metadata() const;
+    double volume() const { return 1.0; }
+    qlonglong position() const { return controls_.state().elapsedSeconds * 1'000'000; }
+    bool yes() const { return true; }
+    bool no() const { return false; }
+
+    static QString playbackStatus(const MediaState& state);
+    static QVariantMap metadata(const MediaState& state);
+
+public Q_SLOTS:
+    void Play() { controls_.play(); }
+    void Stop() { controls_.stop(); }
+    void Next() { controls_.next(); }
+    void Previous() { controls_.previous(); }
+    void PlayPause() { controls_.state().playing ? controls_.stop() : controls_.play(); }
+    // The player can neither pause, seek nor open files from outside.
+    void Pause() {}
+    void Seek(qlonglong) {}
+    void SetPosition(const QDBusObjectPath&, qlonglong) {}
+    void OpenUri(const QString&) {}
+
+Q_SIGNALS:
+    void Seeked(qlonglong position);
+
+private:
+    const MediaControls& controls_;
+};
+
+}  // namespace platform
