@@ -28,10 +28,12 @@ std::string executableFolder() {
 
 std::vector<std::string> moduleCandidates() {
     std::vector<std::string> candidates;
-    if (const std::string folder = executableFolder(); !folder.empty()) candidates.push_back(folder + "/" + kModuleName);
-#ifdef RUVOMP3_SOUND_MODULE_INSTALLED
-    candidates.push_back(RUVOMP3_SOUND_MODULE_INSTALLED);
+    if (const std::string folder = executableFolder(); !folder.empty()) {
+        candidates.push_back(folder + "/" + kModuleName);
+#ifdef RUVOMP3_SOUND_MODULE_FROM_BIN
+        candidates.push_back(folder + "/" + RUVOMP3_SOUND_MODULE_FROM_BIN);
 #endif
+    }
 #ifdef RUVOMP3_SOUND_MODULE_BUILT
     candidates.push_back(RUVOMP3_SOUND_MODULE_BUILT);
 #endif

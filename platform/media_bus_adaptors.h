@@ -28,7 +28,7 @@ public:
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("RuvoMP3播放器"); }
-    QString desktopEntry() const { return QStringLiteral("ruvomp3"); }
+    QString desktopEntry() const { return QStringLiteral("org.example.ruvo.ruvomp3"); }
     // The player opens no files from outside: nothing to offer here.
     QStringList supportedUriSchemes() const { return {}; }
     QStringList supportedMimeTypes() const { return {}; }

@@ -44,3 +44,15 @@ convert -size 225x65 xc:white \
     -fill '#4a7d00' -font "$bold" -pointsize 30 -draw "text 68,40 'Ruvo'" \
     -fill '#0088ff' -font "$regular" -pointsize 12 -draw "text 70,56 'SOFTWARE STUDIO'" \
     -type TrueColor -strip BMP3:logo.bmp
+
+# The icon for the desktop's application menu, at the sizes of the icon theme.
+for size in 48 256; do
+    s=$((size - 1))
+    convert -size ${size}x${size} xc:none \
+        -fill '#000000' -draw "roundrectangle 0,0 $s,$s $((size / 5)),$((size / 5))" \
+        -fill '#00ff00' -stroke '#00ff00' -strokewidth $((size / 48)) \
+        -draw "ellipse $((size * 11 / 32)),$((size * 23 / 32)) $((size * 5 / 32)),$((size * 4 / 32)) 0,360" \
+        -draw "rectangle $((size * 15 / 32)),$((size * 6 / 32)) $((size * 16 / 32)),$((size * 23 / 32))" \
+        -draw "polygon $((size * 16 / 32)),$((size * 6 / 32)) $((size * 25 / 32)),$((size * 10 / 32)) $((size * 16 / 32)),$((size * 13 / 32))" \
+        -strip "icon-$size.png"
+done
