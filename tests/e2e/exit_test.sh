@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Every way out of the player ends the process itself, cleanly, with status 0:
+# the quit button, a press on the progress track, and the close glyph, which
+# acts on release only.
+# Usage: exit_test.sh PLAYER [CASE]
+set -euo pipefail
+source "$(dirname "$0")/harness.sh"
+player=${1:?usage: exit_test.sh PLAYER [CASE]}
+
+# Points are window-relative and lie well inside their control, clear of
+# neighbours: the quit button spans 176..195 x 82..118, the track 5..289 x
+# 69..75 with the knob over 4..9 x 67..78, the close glyph 288..294 x 1..7.
+
+quit_button() {
+  e2e_point 185 100
+  x xdotool click 1
+}
+
+track_press() {
+  e2e_point 150 72
+  x xdotool mousedown 1
+}
+
+close_click() {
+  e2e_point 291 4
+  x xdotool click 1
+}
+
+# Holding the button down on the glyph must leave the player up and its
+# window shown; letting go ends it.
+close_hold_then_release() {
+  e2e_point 291 4
+  x xdotool mousedown 1
+  sleep 0.5
+  e2e_running "$E2E_PLAYER_PID" || e2e_fail "ended while the button was still held"
+  x xwininfo -id "$E2E_WINDOW" | grep -q 'Map State: IsViewable' ||
+    e2e_fail "window gone while the button was still held"
+  x xdotool mouseup 1
+}
+
+cases=(quit_button track_press close_click close_hold_then_release)
+
+# One case, on a server of its own, so a button left down by one case cannot
+# leak into the next.
+run_case() {
+  e2e_start_display
+  e2e_start_player "$player"
+  "$1"
+  e2e_wait_exit 5
+  ((E2E_STATUS == 0)) && return 0
+  e2e_player_log
+  ((E2E_STATUS > 128)) && e2e_fail "player died of signal $((E2E_STATUS - 128))"
+  e2e_fail "player exited with status $E2E_STATUS"
+}
+
+if (($# > 1)); then
+  [[ " ${cases[*]} " == *" $2 "* ]] || e2e_fail "no case '$2'; cases: ${cases[*]}"
+  run_case "$2"
+  exit 0
+fi
+
+# Each case runs as a fresh script: under "if", bash would ignore set -e in
+# everything the case calls.
+failed=0
+for name in "${cases[@]}"; do
+  start=${EPOCHREALTIME/./}
+  if "$0" "$player" "$name"; then
+    echo "ok - $name ($(((${EPOCHREALTIME/./} - start) / 1000)) ms)"
+  else
+    echo "not ok - $name"
+    failed=1
+  fi
+done
+exit "$failed"
