@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -228,7 +229,11 @@ std::optional<std::string> RecordFile::readText(const std::string& field) const 
         const int column = static_cast<int>(i);
         if (fields_[i].type != kTextField || sqlite3_column_type(cursor_, column) != SQLITE_TEXT) return std::nullopt;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(cursor_, column));
-        return std::string(text, static_cast<size_t>(sqlite3_column_bytes(cursor_, column)));
+        const auto bytes = static_cast<size_t>(sqlite3_column_bytes(cursor_, column));
+        // A value wider than its field was never written by a save: the file
+        // is damaged, and a list read from it could not be saved again.
+        if (bytes > static_cast<size_t>(std::max(0, fields_[i].width))) return std::nullopt;
+        return std::string(text, bytes);
     }
     return std::nullopt;
 }

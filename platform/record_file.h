@@ -50,7 +50,7 @@ public:
     // record could not be read (see failed()).
     bool pastLast() const { return !row_; }
     // The field's value in the record at the position, when the field exists
-    // and holds text.
+    // and holds text no wider than the field.
     std::optional<std::string> readText(const std::string& field) const;
     void skip();
     // Whether reading stopped at damage rather than at the end.

@@ -195,6 +195,9 @@ TEST_F(PlaylistFile, BadFilesLeaveTheListAsItWas) {
         {"some other SQLite database", sql("other.db", "CREATE TABLE t (x); INSERT INTO t VALUES ('/m/x.mp3');")},
         {"record file with another field", otherField},
         {"record file with a value that is not text", nonText},
+        {"record file with a value wider than its field",
+         sql(copyOf(good, "too-wide.qvl").substr(dir.path().string().size() + 1),
+             "UPDATE records SET \"MP3文件名\" = '/m/' || printf('%.300c', 'x') || '.mp3' WHERE rowid = 1;")},
         {"a folder", dir.path().string()},
         // Files that would keep a load running or filling memory.
         {"records that are a view without end",
