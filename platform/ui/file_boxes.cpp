@@ -1,5 +1,6 @@
 #include "platform/ui/file_boxes.h"
 
+#include <QAbstractFileIconProvider>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -15,6 +16,33 @@ namespace ui {
 
 namespace {
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
+// The model asks its icon provider about every file it reads, on the GUI
+// thread, and the default provider looks each one up in the MIME database
+// and the icon theme: a folder of 100,000 files froze the window for seconds.
+// The boxes need no more than a folder icon and a file icon, looked up once.
+class PlainIconProvider : public QAbstractFileIconProvider {
+public:
+    PlainIconProvider()
+        : folder_(QAbstractFileIconProvider::icon(Folder)), file_(QAbstractFileIconProvider::icon(File)) {}
+    QIcon icon(IconType type) const override { return type == Folder ? folder_ : file_; }
+    QIcon icon(const QFileInfo& info) const override { return info.isDir() ? folder_ : file_; }
+    // Only the type column shows this, and the boxes hide it.
+    QString type(const QFileInfo& info) const override {
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+    }
+
+private:
+    QIcon folder_, file_;
+};
+
+QFileSystemModel* newModel(QObject* parent) {
+    // Never deleted: models may outlive any owner but the process.
+    static auto* const provider = new PlainIconProvider;
+    auto* model = new QFileSystemModel(parent);
+    model->setIconProvider(provider);
+    return model;
+}
 }  // namespace
 
 // ---- ComboBox
@@ -90,7 +118,7 @@ bool DriveBox::setHook(Event event, Hook hook) {
 DirectoryBox::DirectoryBox(std::string name, QWidget* parent)
     : Control(std::move(name), new QTreeView(parent), Mouse::Interactive) {
     tree_ = static_cast<QTreeView*>(widget());
-    model_ = new QFileSystemModel(tree_);
+    model_ = newModel(tree_);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setReadOnly(true);
     tree_->setModel(model_);
@@ -155,7 +183,7 @@ bool DirectoryBox::setHook(Event event, Hook hook) {
 FileBox::FileBox(std::string name, QWidget* parent)
     : Control(std::move(name), new QListView(parent), Mouse::Interactive) {
     list_ = static_cast<QListView*>(widget());
-    model_ = new QFileSystemModel(list_);
+    model_ = newModel(list_);
     // Plain files (and links to them) only; the wildcard ignores case.
     model_->setFilter(QDir::Files | QDir::Hidden);
     model_->setNameFilterDisables(false);

@@ -1,0 +1,335 @@
+// Adding a folder of audio files to the playlist, beside merely listing that
+// folder, on Qt's offscreen platform with the real main window.
+//
+// For each folder size, and each round:
+//   floor   std::filesystem::directory_iterator collecting the names: the
+//           least any way of adding the folder has to do.
+//   fill    the add-files window opened (shown) on the folder, until its file
+//           box lists every name; meanwhile a 10 ms timer records the gaps
+//           between its ticks, which is how long a user's input would wait.
+//   add     按钮1 ("确定") clicked, until 列表框1 holds every file: the click
+//           returns with the list filled. "to idle" goes on until the window
+//           is destroyed and one pass of the event loop has run (the list's
+//           layout, the repaint): when the player answers the user again.
+//
+// The floor and the window alternate round by round, so that they share
+// whatever the machine is doing. This prints figures; it never fails on them.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/player.h"
+#include "platform/ui/fonts.h"
+#include "playlist/operations.h"
+#include "tests/support/fakes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+struct Options {
+    int runs = 5;
+    std::vector<int> sizes = {10'000, 100'000};
+    int fillTimeoutMs = 300'000;
+    // After the box lists every name the model still sorts and the view lays
+    // out; the probe keeps running this long so that those stalls count too.
+    int tailMs = 500;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) fail(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--runs") {
+            o.runs = std::stoi(value());
+        } else if (a == "--sizes") {
+            o.sizes.clear();
+            const std::string list = value();
+            for (size_t start = 0; start <= list.size();) {
+                const size_t comma = std::min(list.find(',', start), list.size());
+                o.sizes.push_back(std::stoi(list.substr(start, comma - start)));
+                start = comma + 1;
+            }
+        } else if (a == "--tail-ms") {
+            o.tailMs = std::stoi(value());
+        } else {
+            std::printf("usage: %s [--runs N] [--sizes 10000,100000] [--tail-ms MS]\n", argv[0]);
+            std::exit(a == "--help" || a == "-h" ? 0 : 2);
+        }
+    }
+    if (o.runs < 1) fail("--runs must be at least 1");
+    if (o.sizes.empty()) fail("--sizes needs at least one size");
+    return o;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t rank = static_cast<size_t>(p / 100.0 * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(rank, v.size() - 1)];
+}
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char name[] = "/tmp/bench-add-folder-XXXXXX";
+        if (!mkdtemp(name)) fail("mkdtemp");
+        path = name;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+// Names as a user's folder has them: not ASCII, with blanks, and not in the
+// order the file system yields them.
+std::string trackName(int i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "第 %06d 首 歌.mp3", (i * 7919) % 1'000'003);
+    return name;
+}
+
+// Empty files: only the names matter to the add.
+std::vector<std::string> makeFolder(const std::string& folder, int count) {
+    fs::create_directories(folder);
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string path = folder + "/" + trackName(i);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) fail("cannot create " + path);
+        ::close(fd);
+        paths.push_back(path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+size_t listFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names.size();
+}
+
+// Starts the timer, calls `begin`, and runs the event loop until `done` holds
+// (then for the tail) or the time is up. A 10 ms timer notes when each of its
+// ticks arrives; elapsedMs stays -1 when `done` never held.
+struct LoopProbe {
+    double elapsedMs = -1;
+    std::vector<double> gapsMs;
+};
+
+template <typename Done, typename Begin>
+LoopProbe runUntil(Done done, Begin begin, int timeoutMs, int tailMs) {
+    LoopProbe probe;
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    const auto start = Clock::now();
+    auto last = start;
+    bool reached = false;
+    Clock::time_point reachedAt;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        probe.gapsMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        if (!reached && done()) {
+            reached = true;
+            reachedAt = now;
+            probe.elapsedMs = std::chrono::duration<double, std::milli>(now - start).count();
+        }
+        if (reached && std::chrono::duration<double, std::milli>(now - reachedAt).count() >= tailMs) loop.quit();
+        if (!reached && std::chrono::duration<double, std::milli>(now - start).count() > timeoutMs) loop.quit();
+    });
+    ticker.start();
+    begin();
+    loop.exec();
+    ticker.stop();
+    return probe;
+}
+
+struct Round {
+    double floorMs = 0;
+    double fillMs = 0, fillMaxGapMs = 0, fillP99GapMs = 0;
+    double addMs = 0, toIdleMs = 0;
+};
+
+class Bench {
+public:
+    explicit Bench(const Options& options)
+        : options_(options),
+          player_(std::make_unique<app::播放器>(app::服务{audio_, clock_, recordFile_, dialogs_})) {
+        player_->结束 = [] {};
+        player_->启动();
+        QCoreApplication::processEvents();
+    }
+
+    Round round(const std::string& folder, const std::vector<std::string>& expected, bool checkItems) {
+        Round r;
+        const auto floorStart = Clock::now();
+        const size_t listed = listFolder(folder);
+        r.floorMs = msSince(floorStart);
+        if (listed != expected.size()) fail("the folder lists " + std::to_string(listed) + " names");
+
+        auto& list = player_->窗体().列表框1;
+        list.clear();
+        QCoreApplication::processEvents();
+        auto window = std::make_unique<playlist::添加文件窗口>(list);
+        auto& f = window->窗体();
+        f.窗口.show();
+        auto* view = static_cast<QAbstractItemView*>(f.文件框1.widget());
+        const int want = static_cast<int>(expected.size());
+        // The probe starts before the box is pointed at the folder, so the
+        // reading it sets off is timed from its beginning.
+        const LoopProbe probe = runUntil([&] { return view->model()->rowCount(view->rootIndex()) == want; },
+                                         [&] { f.目录框1.setDirectory(folder); }, options_.fillTimeoutMs,
+                                         options_.tailMs);
+        if (probe.elapsedMs < 0) fail("the file box did not list the folder within the time-out");
+        r.fillMs = probe.elapsedMs;
+        r.fillMaxGapMs = *std::max_element(probe.gapsMs.begin(), probe.gapsMs.end());
+        r.fillP99GapMs = percentile(probe.gapsMs, 99);
+        if (f.文件框1.names().size() != expected.size()) fail("the file box names differ from the folder");
+
+        const auto addStart = Clock::now();
+        f.按钮1.click();
+        r.addMs = msSince(addStart);
+        if (f.窗口.widget()->isVisible()) fail("the window stayed open after 确定");
+        // As 列表操作::添加音频文件 does once the modal window has closed:
+        // the window goes, then the event loop takes over again.
+        window.reset();
+        QCoreApplication::processEvents();
+        r.toIdleMs = msSince(addStart);
+        if (list.count() != static_cast<int>(expected.size()))
+            fail("the list holds " + std::to_string(list.count()) + " items, not " + std::to_string(expected.size()));
+        if (checkItems && list.items() != expected) fail("the list holds other paths than the folder's, or in another order");
+        list.clear();
+        QCoreApplication::processEvents();
+        return r;
+    }
+
+private:
+    const Options& options_;
+    testing_support::FakeAudio audio_;
+    testing_support::FakeClock clock_;
+    platform::RecordFile recordFile_;
+    testing_support::FakeDialogs dialogs_;
+    std::unique_ptr<app::播放器> player_;
+};
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    const Options options = parse(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    ui::applyDefaultFont();
+
+    TempDir root;
+    // The add-files window opens where the process stands: somewhere small.
+    fs::current_path(root.path);
+
+    struct Folder {
+        int size;
+        std::string path;
+        std::vector<std::string> expected;
+    };
+    std::vector<Folder> folders;
+    for (int size : options.sizes) {
+        const auto start = Clock::now();
+        const std::string path = root.path + "/" + std::to_string(size);
+        folders.push_back({size, path, makeFolder(path, size)});
+        std::printf("add_folder: made %d empty *.mp3 files in %.1f s\n", size, msSince(start) / 1000);
+    }
+
+    Bench bench(options);
+    std::vector<std::vector<Round>> rounds(folders.size());
+    for (size_t k = 0; k < folders.size(); ++k) {
+        // One unrecorded round: the first pays for cold caches and Qt's
+        // first use of the file system model.
+        bench.round(folders[k].path, folders[k].expected, true);
+        for (int run = 0; run < options.runs; ++run)
+            rounds[k].push_back(bench.round(folders[k].path, folders[k].expected, false));
+    }
+
+    // Medians decide; the minimum beside each shows how much of a median is
+    // the machine's other load.
+    std::printf("\nadd_folder: %d rounds per size; offscreen platform, main window shown\n", options.runs);
+    std::printf("%-8s %19s %19s %19s %10s   %s\n", "", "floor ms", "add ms", "to idle ms", "", "");
+    std::printf("%-8s %9s %9s %9s %9s %9s %9s %10s   %s\n", "files", "median", "min", "median", "min", "median",
+                "min", "add/floor", "bar: 100,000 files added within 3x the floor");
+    const char* bar = "not measured (no folder of 100,000 files)";
+    for (size_t k = 0; k < folders.size(); ++k) {
+        std::vector<double> floor, add, toIdle;
+        for (const Round& r : rounds[k]) {
+            floor.push_back(r.floorMs);
+            add.push_back(r.addMs);
+            toIdle.push_back(r.toIdleMs);
+        }
+        const double ratio = median(add) / median(floor);
+        const bool barred = folders[k].size == 100'000;
+        if (barred) bar = verdict(ratio <= 3.0);
+        std::printf("%-8d %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.2fx   %s\n", folders[k].size, median(floor),
+                    minimum(floor), median(add), minimum(add), median(toIdle), minimum(toIdle), ratio,
+                    barred ? bar : "(no bar)");
+    }
+
+    std::printf("\nwhile the file box fills: a 10 ms timer's gaps between ticks, from pointing the window at the\n"
+                "folder until %d ms after the box lists every name (no bar)\n",
+                options.tailMs);
+    std::printf("%-8s %12s %14s %14s %14s\n", "files", "fill ms", "p99 gap ms", "max gap ms", "worst max ms");
+    for (size_t k = 0; k < folders.size(); ++k) {
+        std::vector<double> fill, p99, maxGap;
+        for (const Round& r : rounds[k]) {
+            fill.push_back(r.fillMs);
+            p99.push_back(r.fillP99GapMs);
+            maxGap.push_back(r.fillMaxGapMs);
+        }
+        std::printf("%-8d %12.1f %14.1f %14.1f %14.1f\n", folders[k].size, median(fill), median(p99),
+                    median(maxGap), *std::max_element(maxGap.begin(), maxGap.end()));
+    }
+    std::printf("\nbar, on medians: 100,000 files added within 3x the floor: %s\n", bar);
+    return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "add_folder: %s\n", e.what());
+    return 1;
+}
