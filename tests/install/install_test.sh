@@ -36,7 +36,7 @@ grep -qx 'Categories=Audio;AudioVideo;Player;' "$work/stage/usr/share/applicatio
 ! grep -q '^MimeType=' "$work/stage/usr/share/applications/org.example.ruvo.ruvomp3.desktop" || fail "takes no files"
 
 # The installed program finds its sound module from where it stands.
-strings "$work/stage/usr/bin/ruvomp3" | grep -c '^\.\./lib/ruvomp3/ruvomp3-sound\.so$' >/dev/null || fail "module path"
+grep -c -a -F '../lib/ruvomp3/ruvomp3-sound.so' "$work/stage/usr/bin/ruvomp3" >/dev/null || fail "module path"
 
 # 2. The Debian package.
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null)
