@@ -5,6 +5,7 @@
 // (or links to them) are yielded; the wildcard ignores case; names come in a
 // stable, sorted order.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ std::string joinPath(const std::string& directory, const std::string& name);
 
 // Whether a name matches a wildcard of * and ?, ignoring case.
 bool matchesWildcard(const std::string& pattern, const std::string& name);
+
+enum class EntryKind { PlainFiles, Folders };
+
+// Visits the names of one folder's plain files (or links to them) that match
+// `pattern`, or of its subfolders (any pattern), in the order the folder
+// yields them; `visit` returns false to stop early. False when the folder
+// cannot be read.
+bool forEachEntry(const std::string& folder, EntryKind kind, const std::string& pattern,
+                  const std::function<bool(const std::string&)>& visit);
 
 class FileSearch {
 public:

@@ -107,6 +107,31 @@ TEST_F(AddFiles, BoxesFollowEachOther) {
     EXPECT_EQ(f.文件框1.directory(), "/");
 }
 
+// A big folder is read in the background; a folder chosen meanwhile replaces
+// it, and nothing of the first one turns up afterwards.
+TEST_F(AddFiles, FileBoxFillsInAndFollowsTheLatestFolder) {
+    std::vector<std::string> big;
+    for (int i = 0; i < 3000; ++i) {
+        big.push_back("track " + std::to_string(10000 + (i * 7919) % 3000) + ".mp3");
+        dir.file("big/" + big.back(), 0);
+    }
+    dir.file("big/readme.txt", 0);
+    dir.file("small/only.MP3", 0);
+    std::sort(big.begin(), big.end());
+
+    playlist::添加文件窗口 window(w().列表框1);
+    auto& box = window.窗体().文件框1;
+    box.setDirectory(at("big"));
+    QTRY_VERIFY_WITH_TIMEOUT(box.complete(), 10000);
+    EXPECT_EQ(box.names(), big);
+
+    box.setDirectory(at("big"));
+    box.setDirectory(at("small"));
+    QTRY_VERIFY_WITH_TIMEOUT(box.complete(), 10000);
+    QTest::qWait(50);  // room for any late batch of the folder left behind
+    EXPECT_EQ(box.names(), (std::vector<std::string>{"only.MP3"}));
+}
+
 TEST(Volumes, RootFirstThenTheVolumesThatHoldFiles) {
     const std::string mounts =
         "overlay / overlay rw 0 0\n"

@@ -1,6 +1,7 @@
 #include "platform/ui/file_boxes.h"
 
 #include <QAbstractFileIconProvider>
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/folder_reader.h"
 #include "platform/volumes.h"
 
 namespace ui {
@@ -180,36 +182,87 @@ bool DirectoryBox::setHook(Event event, Hook hook) {
 
 // ---- FileBox
 
+// The names the box shows, appended batch by batch and put in order once the
+// folder has been read whole.
+class NameModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(names_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= names_.size()) return {};
+        if (role == Qt::DisplayRole) return names_[index.row()];
+        return {};
+    }
+
+    void clear() {
+        beginResetModel();
+        names_.clear();
+        endResetModel();
+    }
+    void append(const QStringList& more) {
+        if (more.isEmpty()) return;
+        beginInsertRows({}, static_cast<int>(names_.size()), static_cast<int>(names_.size() + more.size() - 1));
+        names_ += more;
+        endInsertRows();
+    }
+    // Name order as the search that adds the files uses it: byte order.
+    void sort() {
+        emit layoutAboutToBeChanged();
+        std::vector<std::pair<std::string, QString>> keyed;
+        keyed.reserve(static_cast<size_t>(names_.size()));
+        for (const QString& name : names_) keyed.emplace_back(name.toStdString(), name);
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < names_.size(); ++i) names_[i] = keyed[static_cast<size_t>(i)].second;
+        emit layoutChanged();
+    }
+    const QStringList& names() const { return names_; }
+
+private:
+    QStringList names_;
+};
+
 FileBox::FileBox(std::string name, QWidget* parent)
-    : Control(std::move(name), new QListView(parent), Mouse::Interactive) {
+    : Control(std::move(name), new QListView(parent), Mouse::Interactive), reader_(std::make_unique<FolderReader>()) {
     list_ = static_cast<QListView*>(widget());
-    model_ = newModel(list_);
-    // Plain files (and links to them) only; the wildcard ignores case.
-    model_->setFilter(QDir::Files | QDir::Hidden);
-    model_->setNameFilterDisables(false);
-    model_->setReadOnly(true);
+    model_ = new NameModel(list_);
     list_->setModel(model_);
     list_->setUniformItemSizes(true);
-    list_->setLayoutMode(QListView::Batched);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
+FileBox::~FileBox() = default;
+
 void FileBox::setDirectory(const std::string& path) {
     directory_ = path;
-    list_->setRootIndex(model_->setRootPath(qtext(path)));
+    reread();
 }
 
 void FileBox::setPattern(const std::string& pattern) {
     pattern_ = pattern;
+    reread();
+}
+
+void FileBox::reread() {
+    model_->clear();
+    complete_ = false;
     // An empty pattern matches nothing, like a search for it.
-    model_->setNameFilters({pattern.empty() ? QStringLiteral("\x01") : qtext(pattern)});
+    if (directory_.empty() || pattern_.empty()) {
+        reader_->cancel();
+        complete_ = true;
+        return;
+    }
+    reader_->start(directory_, platform::EntryKind::PlainFiles, pattern_, [this](QStringList names, bool done) {
+        model_->append(names);
+        if (!done) return;
+        model_->sort();
+        complete_ = true;
+    });
 }
 
 std::vector<std::string> FileBox::names() const {
     std::vector<std::string> result;
-    const QModelIndex root = list_->rootIndex();
-    for (int row = 0; row < model_->rowCount(root); ++row)
-        result.push_back(model_->fileName(model_->index(row, 0, root)).toStdString());
+    for (const QString& name : model_->names()) result.push_back(name.toStdString());
     std::sort(result.begin(), result.end());
     return result;
 }

@@ -6,6 +6,7 @@
 // of a hundred thousand files holds the window up for a second or two at a
 // time while it fills (bench_add_folder measures it).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,13 @@ private:
     Hook changed_;
 };
 
-// The plain files of one directory whose names match a wildcard, ignoring case.
+// The plain files of one directory whose names match a wildcard, ignoring
+// case, in name order. The folder is read in the background: the first names
+// show at once, the rest fill in as they are read.
 class FileBox : public Control {
 public:
     FileBox(std::string name, QWidget* parent);
+    ~FileBox() override;
 
     const std::string& directory() const { return directory_; }
     const std::string& pattern() const { return pattern_; }
@@ -86,10 +90,16 @@ public:
     // The names listed so far, sorted; the box may still be reading.
     std::vector<std::string> names() const;
 
+    // Whether the box has read its whole folder.
+    bool complete() const { return complete_; }
+
 private:
+    void reread();
     QListView* list_;
-    QFileSystemModel* model_;
+    class NameModel* model_;
+    std::unique_ptr<class FolderReader> reader_;
     std::string directory_, pattern_;
+    bool complete_ = false;
 };
 
 }  // namespace ui

@@ -1,0 +1,36 @@
+#pragma once
+// Reads the names in one folder on a worker thread and hands them to the
+// window's thread in batches, so that a folder of a hundred thousand files
+// never holds up the window. A new read, or the reader's end, drops whatever
+// an earlier read had not yet handed over.
+
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/file_search.h"
+
+namespace ui {
+
+class FolderReader {
+public:
+    // names: the next batch; done: the read is over (the folder may not
+    // have been readable).
+    using Batch = std::function<void(QStringList names, bool done)>;
+
+    FolderReader();
+    ~FolderReader();
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    void start(const std::string& folder, platform::EntryKind kind, const std::string& pattern, Batch batch);
+    void cancel();
+
+private:
+    std::shared_ptr<std::atomic<unsigned>> generation_;
+};
+
+}  // namespace ui
