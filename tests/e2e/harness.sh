@@ -119,9 +119,11 @@ e2e_x_state() {
 }
 
 # Starts the player and sets E2E_WINDOW to its window once openbox has mapped it.
+# E2E_AUDIO names SDL's sound driver for it; the silent one unless a test
+# listens (disk, with SDL_DISKAUDIOFILE).
 e2e_start_player() {
   local player=$1
-  QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy \
+  QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=${E2E_AUDIO:-dummy} \
     timeout -k 5 "$E2E_PLAYER_LIFETIME" "$player" >"$E2E_TMP/player.log" 2>&1 &
   E2E_PLAYER_PID=$!
   E2E_WINDOW=''
