@@ -28,7 +28,8 @@ QVariantMap MediaPlayer::metadata(const MediaState& state) {
     return {
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/Track/current"))},
         {QStringLiteral("xesam:title"), QFileInfo(path).completeBaseName()},
-        {QStringLiteral("xesam:url"), QUrl::fromLocalFile(path).toString()},
+        // Readers parse this as a URI, which may hold no spaces and no raw non-ASCII.
+        {QStringLiteral("xesam:url"), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
         {QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(state.lengthSeconds * 1'000'000)},
     };
 }
