@@ -1,9 +1,7 @@
 // Filling the playlist from a folder, and the list's editing operations.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QFileSystemModel>
 #include <QTest>
 #include <QTimer>
 
@@ -13,6 +11,7 @@
 #include "platform/volumes.h"
 #include "playlist/operations.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -81,11 +80,7 @@ TEST_F(AddFiles, OpensInTheCurrentDirectoryWithMp3Chosen) {
     EXPECT_EQ(f.组合框1.text(0), "*.mp3");
     EXPECT_EQ(f.文件框1.pattern(), "*.mp3");
     EXPECT_EQ(f.驱动器框1.drive(), platform::volumeOf(folder(), f.驱动器框1.drives()));
-    // The tree reads in the background and opens down to the directory.
-    auto* tree = f.目录框1.widget()->findChild<QAbstractItemView*>();
-    tree = tree ? tree : static_cast<QAbstractItemView*>(f.目录框1.widget());
-    QTRY_COMPARE_WITH_TIMEOUT(tree->currentIndex().data(QFileSystemModel::FilePathRole).toString().toStdString(),
-                              folder(), 5000);
+    EXPECT_EQ(f.目录框1.highlighted(), folder()) << "the tree opens down to the directory";
     QTest::mouseClick(f.按钮1.widget(), Qt::LeftButton);
     EXPECT_EQ(w().列表框1.items(), (std::vector<std::string>{at("a.mp3")}));
 }
@@ -100,7 +95,8 @@ TEST_F(AddFiles, BoxesFollowEachOther) {
     EXPECT_EQ(f.文件框1.directory(), folder());
     f.组合框1.choose(1);
     EXPECT_EQ(f.文件框1.pattern(), "*.wav");
-    QTRY_COMPARE_WITH_TIMEOUT(f.文件框1.names(), (std::vector<std::string>{"b.WAV", "c.wav"}), 5000);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return f.文件框1.complete(); }));
+    EXPECT_EQ(f.文件框1.names(), (std::vector<std::string>{"b.WAV", "c.wav"}));
 
     f.驱动器框1.setDrive("/");
     EXPECT_EQ(f.目录框1.directory(), "/");
@@ -122,12 +118,12 @@ TEST_F(AddFiles, FileBoxFillsInAndFollowsTheLatestFolder) {
     playlist::添加文件窗口 window(w().列表框1);
     auto& box = window.窗体().文件框1;
     box.setDirectory(at("big"));
-    QTRY_VERIFY_WITH_TIMEOUT(box.complete(), 10000);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return box.complete(); }, 10000));
     EXPECT_EQ(box.names(), big);
 
     box.setDirectory(at("big"));
     box.setDirectory(at("small"));
-    QTRY_VERIFY_WITH_TIMEOUT(box.complete(), 10000);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return box.complete(); }, 10000));
     QTest::qWait(50);  // room for any late batch of the folder left behind
     EXPECT_EQ(box.names(), (std::vector<std::string>{"only.MP3"}));
 }
@@ -199,8 +195,7 @@ TEST_F(PlayerTest, OpenButtonAddsThroughTheModalWindow) {
         QWidget* modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr);
         EXPECT_EQ(modal->windowTitle().toStdString(), "打开音频文件");
-        QTRY_VERIFY_WITH_TIMEOUT(w().窗口.title() == "RuvoMP3-[8:0:0]", 5000);
-        sawTick = true;
+        sawTick = testing_support::waitUntil([&] { return w().窗口.title() == "RuvoMP3-[8:0:0]"; });
         modal->close();
     });
     QTest::mouseClick(w().打开按钮.widget(), Qt::LeftButton);

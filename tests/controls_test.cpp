@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/ui/form.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(Timer, IntervalZeroStopsTicking) {
     timer.setHook(ui::Event::Tick, [&] { ++ticks; });
 
     timer.setInterval(5);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks > 0, 5000);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return ticks > 0; }));
     timer.setInterval(0);
     EXPECT_EQ(timer.interval(), 0);
     ticks = 0;

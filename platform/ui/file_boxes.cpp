@@ -1,15 +1,17 @@
 #include "platform/ui/file_boxes.h"
 
-#include <QAbstractFileIconProvider>
+#include <QAbstractItemModel>
 #include <QAbstractListModel>
+#include <QApplication>
+#include <QStyle>
 #include <QComboBox>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
 #include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <map>
 
 #include "platform/ui/folder_reader.h"
 #include "platform/volumes.h"
@@ -19,32 +21,6 @@ namespace ui {
 namespace {
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
-// The model asks its icon provider about every file it reads, on the GUI
-// thread, and the default provider looks each one up in the MIME database
-// and the icon theme: a folder of 100,000 files froze the window for seconds.
-// The boxes need no more than a folder icon and a file icon, looked up once.
-class PlainIconProvider : public QAbstractFileIconProvider {
-public:
-    PlainIconProvider()
-        : folder_(QAbstractFileIconProvider::icon(Folder)), file_(QAbstractFileIconProvider::icon(File)) {}
-    QIcon icon(IconType type) const override { return type == Folder ? folder_ : file_; }
-    QIcon icon(const QFileInfo& info) const override { return info.isDir() ? folder_ : file_; }
-    // Only the type column shows this, and the boxes hide it.
-    QString type(const QFileInfo& info) const override {
-        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
-    }
-
-private:
-    QIcon folder_, file_;
-};
-
-QFileSystemModel* newModel(QObject* parent) {
-    // Never deleted: models may outlive any owner but the process.
-    static auto* const provider = new PlainIconProvider;
-    auto* model = new QFileSystemModel(parent);
-    model->setIconProvider(provider);
-    return model;
-}
 }  // namespace
 
 // ---- ComboBox
@@ -117,27 +93,164 @@ bool DriveBox::setHook(Event event, Hook hook) {
 
 // ---- DirectoryBox
 
+// The folders of one volume as a tree. Each folder's subfolders are read in
+// the background when it is first opened, so a folder holding a hundred
+// thousand files opens without holding up the window.
+class FolderTreeModel : public QAbstractItemModel {
+public:
+    struct Node {
+        QString name, path;
+        Node* parent = nullptr;
+        std::vector<std::unique_ptr<Node>> children;
+        enum class State { Unread, Reading, Read } state = State::Unread;
+        std::unique_ptr<FolderReader> reader;
+    };
+
+    explicit FolderTreeModel(QObject* parent) : QAbstractItemModel(parent) {
+        folderIcon_ = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    }
+
+    void setRoot(const QString& path) {
+        beginResetModel();
+        top_ = std::make_unique<Node>();
+        auto root = std::make_unique<Node>();
+        root->name = root->path = path;
+        root->parent = top_.get();
+        top_->children.push_back(std::move(root));
+        top_->state = Node::State::Read;
+        endResetModel();
+    }
+
+    // The node of a folder inside the root, made at once along with the
+    // folders above it; reading them later fills in their other subfolders.
+    QModelIndex reach(const QString& path) {
+        if (!top_ || top_->children.empty()) return {};
+        Node* node = top_->children.front().get();
+        const QString rest = path.mid(node->path.size());
+        for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            Node* child = childNamed(node, part);
+            if (!child) {
+                const int row = static_cast<int>(node->children.size());
+                beginInsertRows(indexOf(node), row, row);
+                child = addChild(node, part);
+                endInsertRows();
+            }
+            node = child;
+        }
+        return indexOf(node);
+    }
+
+    QString pathOf(const QModelIndex& index) const { return index.isValid() ? nodeOf(index)->path : QString(); }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override {
+        const Node* node = parent.isValid() ? nodeOf(parent) : top_.get();
+        if (!node || column != 0 || row < 0 || row >= static_cast<int>(node->children.size())) return {};
+        return createIndex(row, 0, node->children[static_cast<size_t>(row)].get());
+    }
+    QModelIndex parent(const QModelIndex& index) const override {
+        if (!index.isValid()) return {};
+        Node* up = nodeOf(index)->parent;
+        return up == top_.get() ? QModelIndex() : indexOf(up);
+    }
+    int rowCount(const QModelIndex& parent) const override {
+        const Node* node = parent.isValid() ? nodeOf(parent) : top_.get();
+        return node ? static_cast<int>(node->children.size()) : 0;
+    }
+    int columnCount(const QModelIndex&) const override { return 1; }
+    bool hasChildren(const QModelIndex& parent) const override {
+        const Node* node = parent.isValid() ? nodeOf(parent) : top_.get();
+        return node && (!node->children.empty() || node->state != Node::State::Read);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole) return nodeOf(index)->name;
+        if (role == Qt::DecorationRole) return folderIcon_;
+        return {};
+    }
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return parent.isValid() && nodeOf(parent)->state == Node::State::Unread;
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        Node* node = nodeOf(parent);
+        node->state = Node::State::Reading;
+        node->reader = std::make_unique<FolderReader>();
+        node->reader->start(node->path.toStdString(), platform::EntryKind::Folders, {},
+                            [this, node](QStringList names, bool done) { arrived(node, names, done); });
+    }
+
+private:
+    static Node* nodeOf(const QModelIndex& index) { return static_cast<Node*>(index.internalPointer()); }
+
+    QModelIndex indexOf(Node* node) const {
+        if (!node || node == top_.get()) return {};
+        const auto& siblings = node->parent->children;
+        for (size_t row = 0; row < siblings.size(); ++row)
+            if (siblings[row].get() == node) return createIndex(static_cast<int>(row), 0, node);
+        return {};
+    }
+
+    static Node* childNamed(Node* node, const QString& name) {
+        for (auto& child : node->children)
+            if (child->name == name) return child.get();
+        return nullptr;
+    }
+
+    static Node* addChild(Node* node, const QString& name) {
+        auto child = std::make_unique<Node>();
+        child->name = name;
+        child->path = node->path.endsWith(QLatin1Char('/')) ? node->path + name : node->path + QLatin1Char('/') + name;
+        child->parent = node;
+        node->children.push_back(std::move(child));
+        return node->children.back().get();
+    }
+
+    void arrived(Node* node, const QStringList& names, bool done) {
+        QStringList fresh;
+        for (const QString& name : names)
+            if (!childNamed(node, name)) fresh.push_back(name);
+        if (!fresh.isEmpty()) {
+            const int first = static_cast<int>(node->children.size());
+            beginInsertRows(indexOf(node), first, first + static_cast<int>(fresh.size()) - 1);
+            for (const QString& name : fresh) addChild(node, name);
+            endInsertRows();
+        }
+        if (!done) return;
+        node->state = Node::State::Read;
+        node->reader.reset();
+        sortChildren(node);
+    }
+
+    // Name order, keeping the view's current folder and opened folders.
+    void sortChildren(Node* node) {
+        const QModelIndex parentIndex = indexOf(node);
+        emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});
+        std::sort(node->children.begin(), node->children.end(), [](const auto& a, const auto& b) {
+            return QString::compare(a->name, b->name, Qt::CaseInsensitive) < 0;
+        });
+        std::map<const Node*, int> rows;
+        for (size_t row = 0; row < node->children.size(); ++row) rows[node->children[row].get()] = static_cast<int>(row);
+        for (const QModelIndex& old : persistentIndexList()) {
+            const Node* moved = nodeOf(old);
+            if (moved->parent == node) changePersistentIndex(old, createIndex(rows[moved], 0, const_cast<Node*>(moved)));
+        }
+        emit layoutChanged({QPersistentModelIndex(parentIndex)});
+    }
+
+    std::unique_ptr<Node> top_;
+    QIcon folderIcon_;
+};
+
 DirectoryBox::DirectoryBox(std::string name, QWidget* parent)
     : Control(std::move(name), new QTreeView(parent), Mouse::Interactive) {
     tree_ = static_cast<QTreeView*>(widget());
-    model_ = newModel(tree_);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setReadOnly(true);
+    model_ = new FolderTreeModel(tree_);
     tree_->setModel(model_);
-    for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
     tree_->header()->hide();
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The tree reads in the background: open it down to the current directory
-    // as each level arrives.
-    QObject::connect(model_, &QFileSystemModel::directoryLoaded, [this](const QString& loaded) {
-        const QString current = qtext(directory_);
-        const QString prefix = loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/');
-        if (current == loaded || current.startsWith(prefix)) reveal();
-    });
     QObject::connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged,
                      [this](const QModelIndex& current, const QModelIndex&) {
                          if (setting_ || !current.isValid()) return;
-                         changed(model_->filePath(current).toStdString());
+                         changed(model_->pathOf(current).toStdString());
                      });
 }
 
@@ -146,28 +259,18 @@ void DirectoryBox::setDirectory(const std::string& path) {
     setting_ = true;
     if (root != root_) {
         root_ = root;
-        tree_->setRootIndex(model_->setRootPath(qtext(root)));
+        model_->setRoot(qtext(root));
     }
-    directory_ = path;
-    reveal();
+    const QModelIndex index = model_->reach(qtext(path));
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) tree_->expand(up);
+    tree_->expand(index);
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
     setting_ = false;
     changed(path);
 }
 
-void DirectoryBox::reveal() {
-    const bool wasSetting = setting_;
-    setting_ = true;
-    const QModelIndex index = model_->index(qtext(directory_));
-    for (QModelIndex up = index; up.isValid(); up = up.parent()) tree_->expand(up);
-    tree_->setCurrentIndex(index);
-    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    // The model sorts each level a moment after reading it, which moves rows
-    // under the view; look for the directory again once it has.
-    QTimer::singleShot(100, tree_, [this] {
-        tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
-    setting_ = wasSetting;
-}
+std::string DirectoryBox::highlighted() const { return model_->pathOf(tree_->currentIndex()).toStdString(); }
 
 void DirectoryBox::changed(const std::string& path) {
     directory_ = path;

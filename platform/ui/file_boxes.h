@@ -13,7 +13,6 @@
 #include "platform/ui/control.h"
 
 class QComboBox;
-class QFileSystemModel;
 class QListView;
 class QTreeView;
 
@@ -54,12 +53,15 @@ private:
     Hook changed_;
 };
 
-// The directory tree of the current volume, with one current directory.
+// The folder tree of the current volume, with one current folder. Folders
+// are read in the background as they are opened.
 class DirectoryBox : public Control {
 public:
     DirectoryBox(std::string name, QWidget* parent);
 
     const std::string& directory() const { return directory_; }
+    // The folder highlighted in the tree.
+    std::string highlighted() const;
     // Shows the tree of the volume that holds `path`, opened down to it, and
     // fires DirectoryChanged.
     void setDirectory(const std::string& path);
@@ -67,9 +69,8 @@ public:
 
 private:
     void changed(const std::string& path);
-    void reveal();
     QTreeView* tree_;
-    QFileSystemModel* model_;
+    class FolderTreeModel* model_;
     std::string directory_, root_;
     bool setting_ = false;
     Hook changed_;
