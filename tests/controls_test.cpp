@@ -33,6 +33,15 @@ TEST(ListBox, IndexThatNamesNoItemLeavesNoneCurrent) {
     EXPECT_EQ(list.text(-1), "");
     EXPECT_EQ(list.text(3), "");
 
+    // Taking the keyboard focus (as when a popup menu over it closes) makes
+    // no item current either.
+    list.setCurrentIndex(-1);
+    QFocusEvent focus(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(list.widget(), &focus);
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(list.widget(), &tab);
+    EXPECT_EQ(list.currentIndex(), -1);
+
     list.setCurrentIndex(1);
     list.addItem("d");
     EXPECT_EQ(list.currentIndex(), 1);

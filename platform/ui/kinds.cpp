@@ -297,7 +297,27 @@ void PushButton::click() { button_->click(); }
 
 // ---- ListBox
 
-ListBox::ListBox(std::string name, QWidget* parent) : ListBox(std::move(name), new QListWidget(parent)) {}
+namespace {
+// A list view that gets the keyboard focus makes its first row current when
+// none is; here no item becomes current unless the user or the program picks
+// one (closing a popup menu over the list gives it the focus back).
+class PlainListWidget : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        const bool noneCurrent = currentRow() < 0;
+        QListWidget::focusInEvent(event);
+        if (noneCurrent && currentRow() >= 0) {
+            setCurrentRow(-1, QItemSelectionModel::Clear);
+            clearSelection();
+        }
+    }
+};
+}  // namespace
+
+ListBox::ListBox(std::string name, QWidget* parent) : ListBox(std::move(name), new PlainListWidget(parent)) {}
 
 ListBox::ListBox(std::string name, QListWidget* list)
     : Control(std::move(name), list, Mouse::Interactive, list->viewport()), list_(list) {

@@ -66,7 +66,9 @@ e2e_cleanup() {
 # Starts Xvfb on a display it picks itself (so parallel runs never collide)
 # and openbox on it, and waits until openbox manages the screen.
 e2e_start_display() {
-  E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/ruvomp3-e2e.XXXXXX")
+  # The player types a file by marks anywhere in its path ("mp3", "wav",
+  # "mid"): the folders the tests make must carry none of them.
+  E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/player-e2e.XXXXXX")
   trap e2e_cleanup EXIT
   # Turned into an ordinary exit so that the cleanup above still runs.
   trap 'exit 130' INT
@@ -160,5 +162,8 @@ e2e_player_log() {
 
 # Moves the pointer to (x, y) inside the player's window.
 e2e_point() {
+  # --sync waits for the pointer to move, so a pointer already there would
+  # wait for ever: step beside the point first.
+  x xdotool mousemove --window "$E2E_WINDOW" "$(($1 + 1))" "$2"
   x xdotool mousemove --sync --window "$E2E_WINDOW" "$1" "$2"
 }
