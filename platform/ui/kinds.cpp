@@ -501,10 +501,16 @@ void Window::minimize() { widget()->showMinimized(); }
 
 void Window::setAlwaysOnTop(bool onTop) {
     QWidget* w = widget();
-    const bool shown = w->isVisible();
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    // Changing a window flag hides a shown window; bring it back as it was.
-    if (shown) w->show();
+    Qt::WindowFlags flags = w->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    // Told to the shown window directly: changing a widget's window flags
+    // would hide it and make a new native window.
+    if (QWindow* handle = w->windowHandle(); handle && w->isVisible()) {
+        w->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        w->setWindowFlags(flags);
+    }
 }
 
 void Window::show() { widget()->show(); }
