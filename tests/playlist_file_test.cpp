@@ -298,7 +298,11 @@ TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
             platform::RecordFile childFile;
             _exit(playlist::写列表文件(childFile, path, newItems) ? 0 : 1);
         }
-        const auto delay = std::chrono::microseconds(random() % static_cast<unsigned>(saveTime.count() * 3 + 1));
+        // Later rounds reach further past the measured time, so that a
+        // loaded machine, where the child runs slower, still sees saves end.
+        const double reach = 1.0 + round * 0.25;
+        const auto delay = std::chrono::microseconds(
+            random() % static_cast<unsigned>(static_cast<double>(saveTime.count()) * reach + 1));
         std::this_thread::sleep_for(delay);
         kill(child, SIGKILL);
         int status = 0;
