@@ -90,8 +90,6 @@ void Control::setVisible(bool visible) {
     widget_->setVisible(visible);
 }
 
-void Control::raise() { widget_->raise(); }
-
 void Control::setAccessibleName(std::string_view name) {
     widget_->setAccessibleName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }

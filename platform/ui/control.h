@@ -92,9 +92,6 @@ public:
 
     bool setHook(Event event, Hook hook) override;
 
-    // Brings the control above its siblings.
-    void raise();
-
     void setAccessibleName(std::string_view name);
 
 protected:
