@@ -185,23 +185,6 @@ run_case() {
   "$1"
 }
 
-if (($# > 1)); then
-  [[ " ${cases[*]} " == *" $2 "* ]] || e2e_fail "no case '$2'; cases: ${cases[*]}"
-  dt_private_bus "$@"
-  run_case "$2"
-  exit 0
-fi
+e2e_case_setup() { dt_private_bus "$@"; }
 
-# Each case runs as a fresh script: under "if", bash would ignore set -e in
-# everything the case calls.
-failed=0
-for name in "${cases[@]}"; do
-  start=${EPOCHREALTIME/./}
-  if "$0" "$player" "$name"; then
-    echo "ok - $name ($(((${EPOCHREALTIME/./} - start) / 1000)) ms)"
-  else
-    echo "not ok - $name"
-    failed=1
-  fi
-done
-exit "$failed"
+e2e_run_cases "$player" "${@:2}"

@@ -167,3 +167,30 @@ e2e_point() {
   x xdotool mousemove --window "$E2E_WINDOW" "$(($1 + 1))" "$2"
   x xdotool mousemove --sync --window "$E2E_WINDOW" "$1" "$2"
 }
+
+# Runs the calling script's cases (the array $cases): with a case name, that
+# one case through the script's run_case, after the script's e2e_case_setup
+# if it has one (which may start the script again, on a bus of its own);
+# without, every case, each as a fresh run of the script, since under "if"
+# bash would ignore set -e in everything a case calls.
+# usage: e2e_run_cases PLAYER [CASE]
+e2e_run_cases() {
+  local player=$1
+  if (($# > 1)); then
+    [[ " ${cases[*]} " == *" $2 "* ]] || e2e_fail "no case '$2'; cases: ${cases[*]}"
+    if declare -F e2e_case_setup >/dev/null; then e2e_case_setup "$player" "$2"; fi
+    run_case "$2"
+    exit 0
+  fi
+  local failed=0 name start
+  for name in "${cases[@]}"; do
+    start=${EPOCHREALTIME/./}
+    if "$0" "$player" "$name"; then
+      echo "ok - $name ($(((${EPOCHREALTIME/./} - start) / 1000)) ms)"
+    else
+      echo "not ok - $name"
+      failed=1
+    fi
+  done
+  exit "$failed"
+}

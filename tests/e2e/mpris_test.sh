@@ -137,25 +137,13 @@ no_bus() {
 
 cases=(transport raise quit no_bus)
 
-if (($# > 1)); then
-  [[ " ${cases[*]} " == *" $2 "* ]] || e2e_fail "no case '$2'; cases: ${cases[*]}"
-  [[ $2 == no_bus ]] || dt_private_bus "$@"
+e2e_case_setup() { [[ $2 == no_bus ]] || dt_private_bus "$@"; }
+
+# One case, on a server of its own.
+run_case() {
   e2e_start_display
   dt_keep_shots_on_failure
-  "$2"
-  exit 0
-fi
+  "$1"
+}
 
-# Each case runs as a fresh script on a server of its own: under "if", bash
-# would ignore set -e in everything the case calls.
-failed=0
-for name in "${cases[@]}"; do
-  start=${EPOCHREALTIME/./}
-  if "$0" "$player" "$name"; then
-    echo "ok - $name ($(((${EPOCHREALTIME/./} - start) / 1000)) ms)"
-  else
-    echo "not ok - $name"
-    failed=1
-  fi
-done
-exit "$failed"
+e2e_run_cases "$player" "${@:2}"
