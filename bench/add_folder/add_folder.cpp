@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/player.h"
+#include "bench/support/bench_support.h"
 #include "platform/ui/fonts.h"
 #include "playlist/operations.h"
 #include "tests/support/fakes.h"
@@ -41,17 +42,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::fail;
+using bench::median;
+using bench::minimum;
+using bench::msSince;
+using bench::percentile;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
-
-struct Options {
-    int runs = 5;
-    std::vector<int> sizes = {10'000, 100'000};
+struct Options : bench::SizeOptions {
     int fillTimeoutMs = 300'000;
     // After the box lists every name the model still sorts and the view lays
     // out; the probe keeps running this long so that those stalls count too.
@@ -60,61 +58,14 @@ struct Options {
 
 Options parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) fail(a + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--runs") {
-            o.runs = std::stoi(value());
-        } else if (a == "--sizes") {
-            o.sizes.clear();
-            const std::string list = value();
-            for (size_t start = 0; start <= list.size();) {
-                const size_t comma = std::min(list.find(',', start), list.size());
-                o.sizes.push_back(std::stoi(list.substr(start, comma - start)));
-                start = comma + 1;
-            }
-        } else if (a == "--tail-ms") {
+    static_cast<bench::SizeOptions&>(o) =
+        bench::parseSizeOptions(argc, argv, " [--tail-ms MS]", [&](const std::string& a, const auto& value) {
+            if (a != "--tail-ms") return false;
             o.tailMs = std::stoi(value());
-        } else {
-            std::printf("usage: %s [--runs N] [--sizes 10000,100000] [--tail-ms MS]\n", argv[0]);
-            std::exit(a == "--help" || a == "-h" ? 0 : 2);
-        }
-    }
-    if (o.runs < 1) fail("--runs must be at least 1");
-    if (o.sizes.empty()) fail("--sizes needs at least one size");
+            return true;
+        });
     return o;
 }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t rank = static_cast<size_t>(p / 100.0 * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(rank, v.size() - 1)];
-}
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/bench-add-folder-XXXXXX";
-        if (!mkdtemp(name)) fail("mkdtemp");
-        path = name;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 // Names as a user's folder has them: not ASCII, with blanks, and not in the
 // order the file system yields them.
@@ -264,7 +215,7 @@ int main(int argc, char** argv) try {
     QApplication application(qtArgc, argv);
     ui::applyDefaultFont();
 
-    TempDir root;
+    bench::TempDir root("bench-add-folder");
     // The add-files window opens where the process stands: somewhere small.
     fs::current_path(root.path);
 

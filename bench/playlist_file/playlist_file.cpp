@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "playlist/playlist_file.h"
 
 // ---- What a save does, seen from outside the player's code
@@ -122,67 +123,11 @@ int sqlite3_close_v2(sqlite3* db) {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
-
-struct Options {
-    int runs = 5;
-    std::vector<int> sizes = {10'000, 100'000};
-};
-
-Options parse(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) fail(a + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--runs") {
-            o.runs = std::stoi(value());
-        } else if (a == "--sizes") {
-            o.sizes.clear();
-            const std::string list = value();
-            for (size_t start = 0; start <= list.size();) {
-                const size_t comma = std::min(list.find(',', start), list.size());
-                o.sizes.push_back(std::stoi(list.substr(start, comma - start)));
-                start = comma + 1;
-            }
-        } else {
-            std::printf("usage: %s [--runs N] [--sizes 10000,100000]\n", argv[0]);
-            std::exit(a == "--help" || a == "-h" ? 0 : 2);
-        }
-    }
-    if (o.runs < 1) fail("--runs must be at least 1");
-    if (o.sizes.empty()) fail("--sizes needs at least one size");
-    return o;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/bench-playlist-file-XXXXXX";
-        if (!mkdtemp(name)) fail("mkdtemp");
-        path = name;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using bench::Clock;
+using bench::fail;
+using bench::median;
+using bench::minimum;
+using bench::msSince;
 
 std::vector<std::string> playlistOf(int count) {
     std::vector<std::string> items;
@@ -232,9 +177,9 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 }  // namespace
 
 int main(int argc, char** argv) try {
-    const Options options = parse(argc, argv);
+    const bench::SizeOptions options = bench::parseSizeOptions(argc, argv, "");
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const TempDir dir;
+    const bench::TempDir dir("bench-playlist-file");
     const std::string plain = dir.path + "/list.txt";
     const std::string records = dir.path + "/list.qvl";
     platform::RecordFile recordFile;
