@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <QImage>
 #include <QWidget>
 
 #include "platform/ui/form.h"
@@ -47,6 +49,55 @@ TEST(ListBox, IndexThatNamesNoItemLeavesNoneCurrent) {
     EXPECT_EQ(list.currentIndex(), 1);
     list.removeItem(0);
     EXPECT_EQ(list.items(), (std::vector<std::string>{"b", "c", "d"}));
+}
+
+// A label paints from a picture of itself; every change of its looks must
+// show, exactly as a label made that way from the start shows it.
+TEST(Label, ShowsEveryChangeOfItsLooks) {
+    struct Case {
+        const char* change;
+        std::function<void(ui::Label&, QWidget& parent)> apply;
+    };
+    const auto start = [](ui::Label& label) {
+        label.setGeometry(0, 0, 80, 30);
+        label.setCaption("3:18");
+        label.setColors(ui::Rgb{0, 255, 0}, std::nullopt);
+        label.setFont({"Tahoma", 12, false});
+    };
+    const auto parentBack = [](QWidget& parent, QColor colour) {
+        QPalette palette = parent.palette();
+        palette.setColor(QPalette::Window, colour);
+        parent.setPalette(palette);
+    };
+    const Case cases[] = {
+        {"caption", [](ui::Label& l, QWidget&) { l.setCaption("3:17"); }},
+        {"text colour", [](ui::Label& l, QWidget&) { l.setColors(ui::Rgb{255, 0, 0}, std::nullopt); }},
+        {"background", [](ui::Label& l, QWidget&) { l.setColors(std::nullopt, ui::Rgb{0, 0, 128}); }},
+        {"parent's background", [&](ui::Label&, QWidget& p) { parentBack(p, Qt::darkRed); }},
+        {"font", [](ui::Label& l, QWidget&) { l.setFont({"Tahoma", 16, true}); }},
+        {"width", [](ui::Label& l, QWidget&) { l.setWidth(20); }},
+        {"border", [](ui::Label& l, QWidget&) { l.setBorder(true); }},
+        {"alignment", [](ui::Label& l, QWidget&) { l.setAlignment(ui::Align::Center); }},
+        {"wrapping", [](ui::Label& l, QWidget&) {
+             l.setCaption("two words");
+             l.setWidth(30);
+             l.setWordWrap(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        QWidget parent, freshParent;
+        parentBack(parent, Qt::black);
+        parentBack(freshParent, Qt::black);
+        ui::Label label("标签", &parent), fresh("标签", &freshParent);
+        start(label);
+        start(fresh);
+        const QImage before = label.widget()->grab().toImage();
+        c.apply(label, parent);
+        c.apply(fresh, freshParent);
+        const QImage after = label.widget()->grab().toImage();
+        EXPECT_NE(after, before) << c.change << ": nothing changed on screen";
+        EXPECT_EQ(after, fresh.widget()->grab().toImage()) << c.change;
+    }
 }
 
 TEST(Slider, PositionReadsBackAsWrittenWhateverTheRange) {

@@ -13,6 +13,11 @@
 #   ruvomp3 idle     a second player, just started, window shown, nothing played
 #   floor            bare_playback: SDL2_mixer opened as the sound module opens
 #                    it, the same file, nothing else
+#   bare X marquee   bare_marquee_x: a window whose title strip scrolls one
+#                    pixel every 100 ms, no toolkit: the least any program pays
+#                    on this machine and X server for showing the scroll
+#   bare Qt marquee  bare_marquee_qt: the display's timers and a title moved
+#                    as a picture, in Qt Widgets, nothing else
 # Afterwards, mpg123 decodes the file as fast as it goes; scaled to SECONDS of
 # audio, it shows how much of the floor is the MP3 decoder itself.
 #
@@ -21,7 +26,7 @@ set -euo pipefail
 
 usage() {
   cat <<EOF
-usage: $0 --player PATH --floor PATH [--seconds S] [--runs N] [--keep]
+usage: $0 --player PATH --floor PATH --bare-x PATH --bare-qt PATH [--seconds S] [--runs N] [--keep]
   --seconds  length of each measured window (60)
   --runs     rounds; the table shows medians (1)
   --keep     leave the scratch folder (player and Xvfb logs) in place
@@ -29,11 +34,13 @@ EOF
   exit "${1:-2}"
 }
 
-player='' floor='' seconds=60 runs=1 keep=0
+player='' floor='' bare_x='' bare_qt='' seconds=60 runs=1 keep=0
 while (($#)); do
   case $1 in
     --player) player=${2:?}; shift 2 ;;
     --floor) floor=${2:?}; shift 2 ;;
+    --bare-x) bare_x=${2:?}; shift 2 ;;
+    --bare-qt) bare_qt=${2:?}; shift 2 ;;
     --seconds) seconds=${2:?}; shift 2 ;;
     --runs) runs=${2:?}; shift 2 ;;
     --keep) keep=1; shift ;;
@@ -41,9 +48,9 @@ while (($#)); do
     *) usage ;;
   esac
 done
-[[ -x $player && -x $floor ]] || usage
+[[ -x $player && -x $floor && -x $bare_x && -x $bare_qt ]] || usage
 # The player starts in a scratch folder, so a relative path would miss.
-player=$(realpath "$player") floor=$(realpath "$floor")
+player=$(realpath "$player") floor=$(realpath "$floor") bare_x=$(realpath "$bare_x") bare_qt=$(realpath "$bare_qt")
 [[ $seconds =~ ^[0-9]+$ && $seconds -ge 5 && $runs =~ ^[0-9]+$ && $runs -ge 1 ]] || usage
 for tool in Xvfb xdotool sox soxi mpg123; do
   command -v "$tool" >/dev/null || { echo "playing_cost: $tool is missing (scripts/deps installs it)" >&2; exit 1; }
@@ -53,7 +60,8 @@ done
 # operation; a private one stands in, so no real desktop hears of the run.
 if [[ -z ${PLAYING_COST_BUS:-} ]] && command -v dbus-run-session >/dev/null; then
   # The daemon's complaint that it may not raise its file limit is noise here.
-  PLAYING_COST_BUS=1 exec dbus-run-session -- "$0" --player "$player" --floor "$floor" --seconds "$seconds" \
+  PLAYING_COST_BUS=1 exec dbus-run-session -- "$0" --player "$player" --floor "$floor" --bare-x "$bare_x" \
+    --bare-qt "$bare_qt" --seconds "$seconds" \
     --runs "$runs" $( ((keep)) && echo --keep) 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
 
@@ -64,7 +72,7 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/bench-playing-cost.XXXXXX")
 music=$tmp/music
 mkdir -p "$music" "$tmp/home" "$tmp/config" "$tmp/cache" "$tmp/data"
 mkdir -m 700 "$tmp/runtime"
-x_pid='' player_pid='' idle_pid='' floor_pid=''
+x_pid='' player_pid='' idle_pid='' floor_pid='' bare_x_pid='' bare_qt_pid=''
 
 # An exited child that is not yet reaped still answers kill -0; its state says Z.
 alive() {
@@ -84,6 +92,8 @@ cleanup() {
   stop "$player_pid"
   stop "$idle_pid"
   stop "$floor_pid"
+  stop "$bare_x_pid"
+  stop "$bare_qt_pid"
   stop "$x_pid"
   if ((keep)); then echo "scratch folder kept: $tmp"; else rm -rf "$tmp"; fi
 }
@@ -194,7 +204,8 @@ click() { x xdotool mousemove --window "$1" "$2" "$3" click 1; }
 # ---- one round: the three processes are measured side by side over the same
 # window, so that whatever else the machine does weighs on each alike; then
 # mpg123 on its own.
-declare -a idle_s=() playing_s=() floor_s=() mpg123_s=() playing_rate=() floor_rate=() ratios=()
+declare -a idle_s=() playing_s=() floor_s=() bare_x_s=() bare_qt_s=() mpg123_s=() playing_rate=() floor_rate=() ratios=()
+declare -a least_x=() least_qt=()
 
 rate_of() { awk -v b="$1" -v r="$bytes_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", b / r / s }'; }
 
@@ -253,27 +264,45 @@ round() {
   until_ok "$WAIT" floor_playing || fail "bare_playback did not start playing"
   wait_reading "$floor_pid" "bare_playback"
 
+  # The two marquees, each in its own window below the players'.
+  local name left=0
+  for name in bare_x bare_qt; do
+    QT_QPA_PLATFORM=xcb "${!name}" "$left" 400 >"$tmp/$name.log" 2>&1 &
+    left=$((left + 400))
+    printf -v "${name}_pid" '%s' "$!"
+    showing() { grep -q '^showing$' "$tmp/$name.log"; }
+    until_ok "$WAIT" showing || fail "$name did not show its window"
+  done
+
   # Start-up work (fonts, first paints, the decoder's first buffers) is not
   # what is measured.
   sleep 3
   open_window playing "$player_pid"
   open_window idle "$idle_pid"
   open_window floor "$floor_pid"
+  open_window bare_x "$bare_x_pid"
+  open_window bare_qt "$bare_qt_pid"
   sleep "$seconds"
   close_window playing "$player_pid"
   close_window idle "$idle_pid"
   close_window floor "$floor_pid"
+  close_window bare_x "$bare_x_pid"
+  close_window bare_qt "$bare_qt_pid"
   [[ -n ${READ[playing]} ]] || fail "the player closed the MP3 while measured"
   [[ -n ${READ[floor]} ]] || fail "bare_playback closed the MP3 while measured"
   module_in "$idle_pid" && fail "the idle player loaded the sound module"
-  for pid in player_pid idle_pid floor_pid; do
+  for pid in player_pid idle_pid floor_pid bare_x_pid bare_qt_pid; do
     stop "${!pid}"
     printf -v "$pid" ''
   done
   playing_s+=("${TICKS[playing]}") idle_s+=("${TICKS[idle]}") floor_s+=("${TICKS[floor]}")
+  bare_x_s+=("${TICKS[bare_x]}") bare_qt_s+=("${TICKS[bare_qt]}")
   playing_rate+=("$(rate_of "${READ[playing]}")") floor_rate+=("$(rate_of "${READ[floor]}")")
   # Paired within the round: both shared the same minute of the machine.
   ratios+=("$(awk -v p="${TICKS[playing]}" -v f="${TICKS[floor]}" 'BEGIN { print (f > 0 ? p / f : 1e9) }')")
+  # The least a player could reach: the sound plus nothing but the scroll.
+  least_x+=("$(awk -v m="${TICKS[bare_x]}" -v f="${TICKS[floor]}" 'BEGIN { print (f > 0 ? (f + m) / f : 1e9) }')")
+  least_qt+=("$(awk -v m="${TICKS[bare_qt]}" -v f="${TICKS[floor]}" 'BEGIN { print (f > 0 ? (f + m) / f : 1e9) }')")
 
   local times
   times=$( { TIMEFORMAT='%U %S'; time mpg123 -q -w /dev/null "$music/long.mp3" >/dev/null 2>&1; } 2>&1 )
@@ -285,8 +314,9 @@ echo "${runs} round(s); in each, over the same ${seconds} s: the player playing,
 echo "track: $(printf '%.1f' "$track_seconds") s, $((track_bytes / 1024)) KiB, 128 kbit/s; SDL_AUDIODRIVER=dummy; Xvfb, no window manager"
 for ((r = 1; r <= runs; ++r)); do
   round
-  printf '  round %d: playing %d, floor %d (%.2fx), idle %d ticks of 1/%d s; mpg123 %s s per %d s of audio\n' \
-    "$r" "${playing_s[-1]}" "${floor_s[-1]}" "${ratios[-1]}" "${idle_s[-1]}" "$HZ" "${mpg123_s[-1]}" "$seconds"
+  printf '  round %d: playing %d, floor %d (%.2fx), bare X %d, bare Qt %d, idle %d ticks of 1/%d s; mpg123 %s s per %d s of audio\n' \
+    "$r" "${playing_s[-1]}" "${floor_s[-1]}" "${ratios[-1]}" "${bare_x_s[-1]}" "${bare_qt_s[-1]}" "${idle_s[-1]}" "$HZ" \
+    "${mpg123_s[-1]}" "$seconds"
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -294,13 +324,16 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2
 awk -v hz="$HZ" -v w="$seconds" -v runs="$runs" \
   -v idle="$(median "${idle_s[@]}")" -v playing="$(median "${playing_s[@]}")" -v floor="$(median "${floor_s[@]}")" \
   -v mpg="$(median "${mpg123_s[@]}")" -v prate="$(median "${playing_rate[@]}")" -v frate="$(median "${floor_rate[@]}")" \
-  -v ratio="$(median "${ratios[@]}")" -v pthreads="${THREADS[playing]}" -v fthreads="${THREADS[floor]}" -v ithreads="${THREADS[idle]}" '
+  -v ratio="$(median "${ratios[@]}")" -v bx="$(median "${bare_x_s[@]}")" -v bq="$(median "${bare_qt_s[@]}")" \
+  -v lx="$(median "${least_x[@]}")" -v lq="$(median "${least_qt[@]}")" -v pthreads="${THREADS[playing]}" -v fthreads="${THREADS[floor]}" -v ithreads="${THREADS[idle]}" '
 function verdict(ok) { return ok ? "met" : "MISSED" }
 BEGIN {
-  idle_s = idle / hz; playing_s = playing / hz; floor_s = floor / hz
+  idle_s = idle / hz; playing_s = playing / hz; floor_s = floor / hz; bx_s = bx / hz; bq_s = bq / hz
   printf "\n%-48s %8s %14s %10s\n", "CPU, user + system, over " w " s" (runs > 1 ? " (medians)" : ""), "CPU s", "% of one core", "read pace"
   printf "%-48s %8.2f %13.3f%% %9.2fx\n", "ruvomp3 playing the track", playing_s, 100 * playing_s / w, prate
   printf "%-48s %8.2f %13.3f%% %9.2fx\n", "floor: SDL2_mixer alone, same file and output", floor_s, 100 * floor_s / w, frate
+  printf "%-48s %8.2f %13.3f%%\n", "bare X marquee: the scroll alone, no toolkit", bx_s, 100 * bx_s / w
+  printf "%-48s %8.2f %13.3f%%\n", "bare Qt marquee: the display alone, Qt Widgets", bq_s, 100 * bq_s / w
   printf "%-48s %8.3f %13.3f%%\n", "mpg123 -q -w /dev/null, per " w " s of audio", mpg, 100 * mpg / w
   printf "%-48s %8.2f %13.3f%%\n", "ruvomp3 idle, window shown, nothing played", idle_s, 100 * idle_s / w
   printf "(CPU to 1/%d s; read pace: bytes of the file read per second, 1.00x = real time)\n", hz
@@ -309,4 +342,6 @@ BEGIN {
   printf "\nbars:\n"
   printf "  playing: ruvomp3 / floor   %7.2fx    (at most 1.50x)    %s\n", ratio, verdict(ratio <= 1.5)
   printf "  idle: share of one core    %7.3f%%    (at most 0.200%%)   %s\n", 100 * idle_s / w, verdict(100 * idle_s / w <= 0.2)
+  printf "\nthe least any player could reach here, the floor plus only the scroll, / floor:\n"
+  printf "  with no toolkit            %7.2fx\n  with Qt Widgets            %7.2fx\n", lx, lq
 }'

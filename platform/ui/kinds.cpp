@@ -103,18 +103,60 @@ public:
 // above their size, so two lines of a wrapping caption would not fit the
 // heights the designs give. Lines step by the font's size plus a little, and
 // the block of lines is centred vertically, as the designs ask.
+//
+// The label is drawn once into a picture and painted from it: the title of
+// the display moves ten times a second while the track plays, and shaping its
+// text again for every newly shown column would cost more than all else the
+// player does then.
 class TextWidget : public QFrame {
 public:
-    explicit TextWidget(QWidget* parent) : QFrame(parent) { setAutoFillBackground(true); }
+    explicit TextWidget(QWidget* parent) : QFrame(parent) {
+        // The picture covers every pixel, background included.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     QString text;
     Align align = Align::Left;
     bool wrap = false;
 
+    void redraw() {
+        picture_ = QPixmap();
+        update();
+    }
+
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        QFrame::paintEvent(event);
+    void changeEvent(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+            picture_ = QPixmap();
+            break;
+        default:
+            break;
+        }
+        QFrame::changeEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        picture_ = QPixmap();
+        QFrame::resizeEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        const qreal ratio = devicePixelRatioF();
+        if (picture_.isNull() || picture_.devicePixelRatio() != ratio) draw(ratio);
+        QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    void draw(qreal ratio) {
+        picture_ = QPixmap(size() * ratio);
+        picture_.setDevicePixelRatio(ratio);
+        QPainter painter(&picture_);
+        painter.fillRect(rect(), palette().brush(backgroundRole()));
+        drawFrame(&painter);
         if (text.isEmpty()) return;
-        QPainter painter(this);
+        painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
         const QRect area = contentsRect();
         // Lines are laid out on the em box, as the designs' fonts were: a
@@ -143,6 +185,8 @@ protected:
         painter.setClipRect(area);
         layout.draw(&painter, QPointF(area.left(), area.top()));
     }
+
+    QPixmap picture_;
 };
 
 class SkinWidget : public QWidget {
@@ -194,7 +238,7 @@ void Label::setCaption(std::string caption) {
     caption_ = std::move(caption);
     textOf(widget())->text = qtext(caption_);
     widget()->setAccessibleName(caption_.empty() ? qtext(name()) : textOf(widget())->text);
-    widget()->update();
+    textOf(widget())->redraw();
 }
 
 void Label::setColors(std::optional<Rgb> text, std::optional<Rgb> back) {
@@ -206,18 +250,19 @@ void Label::setFont(const Font& font) { widget()->setFont(fontFor(font)); }
 
 void Label::setAlignment(Align align) {
     textOf(widget())->align = align;
-    widget()->update();
+    textOf(widget())->redraw();
 }
 
 void Label::setWordWrap(bool wrap) {
     textOf(widget())->wrap = wrap;
-    widget()->update();
+    textOf(widget())->redraw();
 }
 
 void Label::setBorder(bool border) {
     auto* frame = textOf(widget());
     frame->setFrameStyle(border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
     frame->setLineWidth(1);
+    frame->redraw();
 }
 
 // ---- Canvas
