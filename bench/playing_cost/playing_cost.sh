@@ -119,29 +119,29 @@ until_ok() {
   done
 }
 
-# User + system time of a whole process, all threads, in clock ticks.
-cpu_ticks() {
+# CPU time of a whole process, in microseconds. The scheduler's run time of
+# each thread (schedstat) is exact, where /proc/PID/stat counts in 1/100 s,
+# too coarse for the references that run a few milliseconds a second; but a
+# thread that has ended is no longer listed, so the tick count, which keeps
+# ended threads, stands in whenever one ended inside the window.
+cpu_ticks_us() {
   local s
   { read -r s <"/proc/$1/stat"; } 2>/dev/null || return 1
   s=${s##*) }
   local -a f
   read -r -a f <<<"$s"
-  echo $((f[11] + f[12]))
+  echo $(((f[11] + f[12]) * 1000000 / HZ))
 }
 
-# "TID name ticks" for every thread, to show where the time went.
-thread_ticks() {
-  local t s name
+# "TID name microseconds" for every thread.
+thread_us() {
+  local t s ns name
   for t in /proc/"$1"/task/*; do
-    { read -r s <"$t/stat"; } 2>/dev/null || continue
-    name=${s#*(}
-    name=${name%)*}
-    s=${s##*) }
-    local -a f
-    read -r -a f <<<"$s"
-    echo "${t##*/} ${name// /_} $((f[11] + f[12]))"
+    { read -r ns _ <"$t/schedstat" && read -r name <"$t/comm"; } 2>/dev/null || continue
+    echo "${t##*/} ${name// /_} $((ns / 1000))"
   done
 }
+has_schedstat() { [[ -r /proc/self/schedstat ]]; }
 
 # How far into the file the process has read: proof that it is decoding, and
 # at what pace. Empty while the file is not open.
@@ -156,23 +156,34 @@ read_offset() {
 }
 
 # Opens and closes a measured window on process $2, kept under the name $1;
-# close sets TICKS[$1], READ[$1] (bytes of the file read meanwhile, empty if
-# it was not open at both ends) and THREADS[$1] (ticks per thread).
-declare -A TICKS=() READ=() THREADS=() ticks0=() read0=()
+# close sets CPU[$1] (microseconds), READ[$1] (bytes of the file read
+# meanwhile, empty if it was not open at both ends) and THREADS[$1]
+# (milliseconds per thread).
+declare -A CPU=() READ=() THREADS=() ticks0=() read0=()
 open_window() {
-  thread_ticks "$2" >"$tmp/$1.threads"
+  thread_us "$2" >"$tmp/$1.threads"
   read0[$1]=$(read_offset "$2")
-  ticks0[$1]=$(cpu_ticks "$2") || fail "$1 ended before it was measured"
+  ticks0[$1]=$(cpu_ticks_us "$2") || fail "$1 ended before it was measured"
 }
 close_window() {
-  local after read1
-  after=$(cpu_ticks "$2") || fail "$1 ended while measured"
+  local ticks1 read1
+  ticks1=$(cpu_ticks_us "$2") || fail "$1 ended while measured"
+  thread_us "$2" >"$tmp/$1.threads-after"
   read1=$(read_offset "$2")
-  TICKS[$1]=$((after - ticks0[$1]))
+  CPU[$1]=$(awk -v ticks=$((ticks1 - ticks0[$1])) -v exact="$(has_schedstat && echo 1)" '
+    NR == FNR { was[$1] = $3; next }
+    { now[$1] = $3; name[$1] = $2 }
+    END {
+      if (!exact) { print ticks; exit }
+      for (t in was) if (!(t in now)) { print ticks; exit }
+      for (t in now) sum += now[t] - (t in was ? was[t] : 0)
+      print sum
+    }' "$tmp/$1.threads" "$tmp/$1.threads-after")
   READ[$1]=''
   [[ -n ${read0[$1]} && -n $read1 ]] && READ[$1]=$((read1 - read0[$1]))
-  THREADS[$1]=$(thread_ticks "$2" | awk 'NR == FNR { was[$1] = $3; next }
-                                         { d = $3 - was[$1]; if (d > 0) printf "%s:%d ", $2, d }' "$tmp/$1.threads" -)
+  THREADS[$1]=$(awk 'NR == FNR { was[$1] = $3; next }
+                     { d = $3 - was[$1]; if (d >= 500) printf "%s:%d ", $2, d / 1000 }' \
+    "$tmp/$1.threads" "$tmp/$1.threads-after")
 }
 
 # ---- the file: a sweep on one channel and pink noise on the other, so the
@@ -201,7 +212,7 @@ x() { timeout "$WAIT" "$@"; }
 window_named() { x xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1; }
 click() { x xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
-# ---- one round: the three processes are measured side by side over the same
+# ---- one round: the five processes are measured side by side over the same
 # window, so that whatever else the machine does weighs on each alike; then
 # mpg123 on its own.
 declare -a idle_s=() playing_s=() floor_s=() bare_x_s=() bare_qt_s=() mpg123_s=() playing_rate=() floor_rate=() ratios=()
@@ -295,14 +306,14 @@ round() {
     stop "${!pid}"
     printf -v "$pid" ''
   done
-  playing_s+=("${TICKS[playing]}") idle_s+=("${TICKS[idle]}") floor_s+=("${TICKS[floor]}")
-  bare_x_s+=("${TICKS[bare_x]}") bare_qt_s+=("${TICKS[bare_qt]}")
+  playing_s+=("${CPU[playing]}") idle_s+=("${CPU[idle]}") floor_s+=("${CPU[floor]}")
+  bare_x_s+=("${CPU[bare_x]}") bare_qt_s+=("${CPU[bare_qt]}")
   playing_rate+=("$(rate_of "${READ[playing]}")") floor_rate+=("$(rate_of "${READ[floor]}")")
   # Paired within the round: both shared the same minute of the machine.
-  ratios+=("$(awk -v p="${TICKS[playing]}" -v f="${TICKS[floor]}" 'BEGIN { print (f > 0 ? p / f : 1e9) }')")
+  ratios+=("$(awk -v p="${CPU[playing]}" -v f="${CPU[floor]}" 'BEGIN { print (f > 0 ? p / f : 1e9) }')")
   # The least a player could reach: the sound plus nothing but the scroll.
-  least_x+=("$(awk -v m="${TICKS[bare_x]}" -v f="${TICKS[floor]}" 'BEGIN { print (f > 0 ? (f + m) / f : 1e9) }')")
-  least_qt+=("$(awk -v m="${TICKS[bare_qt]}" -v f="${TICKS[floor]}" 'BEGIN { print (f > 0 ? (f + m) / f : 1e9) }')")
+  least_x+=("$(awk -v m="${CPU[bare_x]}" -v f="${CPU[floor]}" 'BEGIN { print (f > 0 ? (f + m) / f : 1e9) }')")
+  least_qt+=("$(awk -v m="${CPU[bare_qt]}" -v f="${CPU[floor]}" 'BEGIN { print (f > 0 ? (f + m) / f : 1e9) }')")
 
   local times
   times=$( { TIMEFORMAT='%U %S'; time mpg123 -q -w /dev/null "$music/long.mp3" >/dev/null 2>&1; } 2>&1 )
@@ -310,34 +321,34 @@ round() {
     'BEGIN { printf "%.4f", (u + s) * w / t }')")
 }
 
-echo "${runs} round(s); in each, over the same ${seconds} s: the player playing, a second player idle, and the floor"
+echo "${runs} round(s); in each, over the same ${seconds} s: the player playing, a second player idle, the floor and two bare marquees"
 echo "track: $(printf '%.1f' "$track_seconds") s, $((track_bytes / 1024)) KiB, 128 kbit/s; SDL_AUDIODRIVER=dummy; Xvfb, no window manager"
 for ((r = 1; r <= runs; ++r)); do
   round
-  printf '  round %d: playing %d, floor %d (%.2fx), bare X %d, bare Qt %d, idle %d ticks of 1/%d s; mpg123 %s s per %d s of audio\n' \
-    "$r" "${playing_s[-1]}" "${floor_s[-1]}" "${ratios[-1]}" "${bare_x_s[-1]}" "${bare_qt_s[-1]}" "${idle_s[-1]}" "$HZ" \
-    "${mpg123_s[-1]}" "$seconds"
+  printf '  round %d: playing %d, floor %d (%.2fx), bare X %d, bare Qt %d, idle %d ms; mpg123 %s s per %d s of audio\n' \
+    "$r" $((playing_s[-1] / 1000)) $((floor_s[-1] / 1000)) "${ratios[-1]}" $((bare_x_s[-1] / 1000)) \
+    $((bare_qt_s[-1] / 1000)) $((idle_s[-1] / 1000)) "${mpg123_s[-1]}" "$seconds"
 done
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-awk -v hz="$HZ" -v w="$seconds" -v runs="$runs" \
+awk -v w="$seconds" -v runs="$runs" \
   -v idle="$(median "${idle_s[@]}")" -v playing="$(median "${playing_s[@]}")" -v floor="$(median "${floor_s[@]}")" \
   -v mpg="$(median "${mpg123_s[@]}")" -v prate="$(median "${playing_rate[@]}")" -v frate="$(median "${floor_rate[@]}")" \
   -v ratio="$(median "${ratios[@]}")" -v bx="$(median "${bare_x_s[@]}")" -v bq="$(median "${bare_qt_s[@]}")" \
   -v lx="$(median "${least_x[@]}")" -v lq="$(median "${least_qt[@]}")" -v pthreads="${THREADS[playing]}" -v fthreads="${THREADS[floor]}" -v ithreads="${THREADS[idle]}" '
 function verdict(ok) { return ok ? "met" : "MISSED" }
 BEGIN {
-  idle_s = idle / hz; playing_s = playing / hz; floor_s = floor / hz; bx_s = bx / hz; bq_s = bq / hz
+  idle_s = idle / 1e6; playing_s = playing / 1e6; floor_s = floor / 1e6; bx_s = bx / 1e6; bq_s = bq / 1e6
   printf "\n%-48s %8s %14s %10s\n", "CPU, user + system, over " w " s" (runs > 1 ? " (medians)" : ""), "CPU s", "% of one core", "read pace"
-  printf "%-48s %8.2f %13.3f%% %9.2fx\n", "ruvomp3 playing the track", playing_s, 100 * playing_s / w, prate
-  printf "%-48s %8.2f %13.3f%% %9.2fx\n", "floor: SDL2_mixer alone, same file and output", floor_s, 100 * floor_s / w, frate
-  printf "%-48s %8.2f %13.3f%%\n", "bare X marquee: the scroll alone, no toolkit", bx_s, 100 * bx_s / w
-  printf "%-48s %8.2f %13.3f%%\n", "bare Qt marquee: the display alone, Qt Widgets", bq_s, 100 * bq_s / w
+  printf "%-48s %8.3f %13.3f%% %9.2fx\n", "ruvomp3 playing the track", playing_s, 100 * playing_s / w, prate
+  printf "%-48s %8.3f %13.3f%% %9.2fx\n", "floor: SDL2_mixer alone, same file and output", floor_s, 100 * floor_s / w, frate
+  printf "%-48s %8.3f %13.3f%%\n", "bare X marquee: the scroll alone, no toolkit", bx_s, 100 * bx_s / w
+  printf "%-48s %8.3f %13.3f%%\n", "bare Qt marquee: the display alone, Qt Widgets", bq_s, 100 * bq_s / w
   printf "%-48s %8.3f %13.3f%%\n", "mpg123 -q -w /dev/null, per " w " s of audio", mpg, 100 * mpg / w
-  printf "%-48s %8.2f %13.3f%%\n", "ruvomp3 idle, window shown, nothing played", idle_s, 100 * idle_s / w
-  printf "(CPU to 1/%d s; read pace: bytes of the file read per second, 1.00x = real time)\n", hz
-  printf "\nper thread, ticks of 1/%d s (last round):\n", hz
+  printf "%-48s %8.3f %13.3f%%\n", "ruvomp3 idle, window shown, nothing played", idle_s, 100 * idle_s / w
+  printf "(read pace: bytes of the file read per second, 1.00x = real time)\n"
+  printf "\nper thread, ms (last round):\n"
   printf "  ruvomp3 playing  %s\n  floor            %s\n  ruvomp3 idle     %s\n", pthreads, fthreads, ithreads
   printf "\nbars:\n"
   printf "  playing: ruvomp3 / floor   %7.2fx    (at most 1.50x)    %s\n", ratio, verdict(ratio <= 1.5)
