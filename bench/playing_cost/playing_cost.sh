@@ -216,7 +216,7 @@ click() { x xdotool mousemove --window "$1" "$2" "$3" click 1; }
 # window, so that whatever else the machine does weighs on each alike; then
 # mpg123 on its own.
 declare -a idle_s=() playing_s=() floor_s=() bare_x_s=() bare_qt_s=() mpg123_s=() playing_rate=() floor_rate=() ratios=()
-declare -a least_x=() least_qt=()
+declare -a least_x=() least_qt=() over_qt=()
 
 rate_of() { awk -v b="$1" -v r="$bytes_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", b / r / s }'; }
 
@@ -314,6 +314,7 @@ round() {
   # The least a player could reach: the sound plus nothing but the scroll.
   least_x+=("$(awk -v m="${CPU[bare_x]}" -v f="${CPU[floor]}" 'BEGIN { print (f > 0 ? (f + m) / f : 1e9) }')")
   least_qt+=("$(awk -v m="${CPU[bare_qt]}" -v f="${CPU[floor]}" 'BEGIN { print (f > 0 ? (f + m) / f : 1e9) }')")
+  over_qt+=("$(awk -v p="${CPU[playing]}" -v m="${CPU[bare_qt]}" -v f="${CPU[floor]}" 'BEGIN { print (f + m > 0 ? p / (f + m) : 1e9) }')")
 
   local times
   times=$( { TIMEFORMAT='%U %S'; time mpg123 -q -w /dev/null "$music/long.mp3" >/dev/null 2>&1; } 2>&1 )
@@ -336,7 +337,7 @@ awk -v w="$seconds" -v runs="$runs" \
   -v idle="$(median "${idle_s[@]}")" -v playing="$(median "${playing_s[@]}")" -v floor="$(median "${floor_s[@]}")" \
   -v mpg="$(median "${mpg123_s[@]}")" -v prate="$(median "${playing_rate[@]}")" -v frate="$(median "${floor_rate[@]}")" \
   -v ratio="$(median "${ratios[@]}")" -v bx="$(median "${bare_x_s[@]}")" -v bq="$(median "${bare_qt_s[@]}")" \
-  -v lx="$(median "${least_x[@]}")" -v lq="$(median "${least_qt[@]}")" -v pthreads="${THREADS[playing]}" -v fthreads="${THREADS[floor]}" -v ithreads="${THREADS[idle]}" '
+  -v lx="$(median "${least_x[@]}")" -v lq="$(median "${least_qt[@]}")" -v oq="$(median "${over_qt[@]}")" -v pthreads="${THREADS[playing]}" -v fthreads="${THREADS[floor]}" -v ithreads="${THREADS[idle]}" '
 function verdict(ok) { return ok ? "met" : "MISSED" }
 BEGIN {
   idle_s = idle / 1e6; playing_s = playing / 1e6; floor_s = floor / 1e6; bx_s = bx / 1e6; bq_s = bq / 1e6
@@ -355,4 +356,5 @@ BEGIN {
   printf "  idle: share of one core    %7.3f%%    (at most 0.200%%)   %s\n", 100 * idle_s / w, verdict(100 * idle_s / w <= 0.2)
   printf "\nthe least any player could reach here, the floor plus only the scroll, / floor:\n"
   printf "  with no toolkit            %7.2fx\n  with Qt Widgets            %7.2fx\n", lx, lq
+  printf "ruvomp3 / (floor + bare Qt marquee): %.2fx\n", oq
 }'
