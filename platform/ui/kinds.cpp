@@ -129,6 +129,10 @@ protected:
         case QEvent::FontChange:
         case QEvent::PaletteChange:
         case QEvent::StyleChange:
+        // The colours in use come from the palette's active, inactive or
+        // disabled group.
+        case QEvent::ActivationChange:
+        case QEvent::EnabledChange:
             picture_ = QPixmap();
             break;
         default:
