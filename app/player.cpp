@@ -34,12 +34,14 @@ void 播放器::填菜单(ui::PopupMenu& 菜单, const std::vector<菜单项>& �
 }
 
 ui::Operations 播放器::操作表() {
-    // Every operation may change what plays; the desktop hears of it after.
+    // An operation that may change what plays tells the desktop after. The
+    // others only change looks (a chosen menu item tells it itself), and the
+    // title's scroll among them runs ten times a second.
     auto run = [this](auto f) {
-        return [this, f](const std::string&) {
-            f();
-            if (媒体总线_) 媒体总线_->refresh();
-        };
+        return [g = 并告知(f)](const std::string&) { g(); };
+    };
+    auto looks = [](auto f) {
+        return [f](const std::string&) { f(); };
     };
     return {
         {"启动初始化", run([this] { 启动初始化(); })},
@@ -53,20 +55,20 @@ ui::Operations 播放器::操作表() {
         {"添加音频文件", run([this] { 列表_.添加音频文件(); })},
         {"保存播放列表", run([this] { 列表文件_.保存播放列表(); })},
         {"载入播放列表", run([this] { 列表文件_.载入播放列表(); })},
-        {"最小化主窗口", run([this] { app::最小化主窗口(主窗口_); })},
-        {"置顶主窗口", run([this] { app::置顶主窗口(主窗口_); })},
-        {"切换列表面板", run([this] { app::切换列表面板(主窗口_, 列表展开标志_); })},
+        {"最小化主窗口", looks([this] { app::最小化主窗口(主窗口_); })},
+        {"置顶主窗口", looks([this] { app::置顶主窗口(主窗口_); })},
+        {"切换列表面板", looks([this] { app::切换列表面板(主窗口_, 列表展开标志_); })},
         {"显示提示", [this](const std::string& control) { app::显示提示(主窗口_, control); }},
-        {"隐藏提示", run([this] { app::隐藏提示(主窗口_); })},
-        {"弹出菜单", run([this] { 菜单_.popup(主窗口_.窗口.widget()); })},
-        {"弹出列表操作", run([this] { 列表操作菜单_.popup(主窗口_.窗口.widget()); })},
-        {"显示关于", run([this] { about::显示关于(services_.对话框); })},
-        {"帮助", run([this] { services_.对话框.message(k帮助文字); })},
+        {"隐藏提示", looks([this] { app::隐藏提示(主窗口_); })},
+        {"弹出菜单", looks([this] { 菜单_.popup(主窗口_.窗口.widget()); })},
+        {"弹出列表操作", looks([this] { 列表操作菜单_.popup(主窗口_.窗口.widget()); })},
+        {"显示关于", looks([this] { about::显示关于(services_.对话框); })},
+        {"帮助", looks([this] { services_.对话框.message(k帮助文字); })},
         {"移到顶部", run([this] { app::移到顶部(主窗口_.列表框1); })},
         {"移到底部", run([this] { app::移到底部(主窗口_.列表框1); })},
         {"进度时钟", run([this] { 播放_.进度时钟(); })},
-        {"标题滚动", run([this] { 播放_.标题滚动(); })},
-        {"标题时钟", run([this] { 标题时钟(); })},
+        {"标题滚动", looks([this] { 播放_.标题滚动(); })},
+        {"标题时钟", looks([this] { 标题时钟(); })},
     };
 }
 
@@ -77,17 +79,11 @@ platform::MediaState 播放器::媒体状态() {
 }
 
 void 播放器::接入媒体总线() {
-    auto after = [this](auto f) {
-        return [this, f] {
-            f();
-            if (媒体总线_) 媒体总线_->refresh();
-        };
-    };
     媒体总线_ = platform::connectMediaBus({
-        .play = after([this] { 播放_.播放当前项(); }),
-        .stop = after([this] { 播放_.停止并复位(); }),
-        .next = after([this] { 播放_.播放下一首(); }),
-        .previous = after([this] { 播放_.播放上一首(); }),
+        .play = 并告知([this] { 播放_.播放当前项(); }),
+        .stop = 并告知([this] { 播放_.停止并复位(); }),
+        .next = 并告知([this] { 播放_.播放下一首(); }),
+        .previous = 并告知([this] { 播放_.播放上一首(); }),
         .raise = [this] {
             QWidget* window = 主窗口_.窗口.widget();
             window->showNormal();

@@ -54,6 +54,14 @@ private:
     void 启动初始化();
     void 标题时钟();
     ui::Operations 操作表();
+    // f, then the desktop's media controls hear what changed in what plays.
+    template <class F>
+    std::function<void()> 并告知(F f) {
+        return [this, f] {
+            f();
+            if (媒体总线_) 媒体总线_->refresh();
+        };
+    }
     static void 填菜单(ui::PopupMenu& 菜单, const std::vector<菜单项>& 表, const ui::Operations& 操作);
 
     服务 services_;

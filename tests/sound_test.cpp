@@ -11,20 +11,20 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/audio.h"
+#include "tests/support/pcm.h"
 #include "tests/support/temp_files.h"
 
 namespace {
 
-constexpr int kRate = 44100;
-// Anything quieter counts as silence: well below any note, well above dither.
-constexpr int kSilence = 64;
+namespace pcm = testing_support::pcm;
+using pcm::kRate;
+using pcm::Stereo;
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -47,23 +47,8 @@ std::string makeSweep(const testing_support::TempDir& dir, const std::string& na
     return path;
 }
 
-struct Stereo {
-    std::vector<float> left, right;
-    size_t frames() const { return left.size(); }
-};
-
-Stereo readRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Stereo out;
-    const size_t frames = bytes.size() / 4;
-    const auto* samples = reinterpret_cast<const int16_t*>(bytes.data());
-    for (size_t i = 0; i < frames; ++i) {
-        out.left.push_back(samples[2 * i]);
-        out.right.push_back(samples[2 * i + 1]);
-    }
-    return out;
-}
+// The disk driver's file, or nothing heard when it is missing.
+Stereo readRaw(const std::string& path) { return pcm::readRaw(path).value_or(Stereo{}); }
 
 Stereo decodeWithSox(const std::string& path) {
     const std::string raw = path + ".raw";
@@ -74,17 +59,12 @@ Stereo decodeWithSox(const std::string& path) {
 double seconds(size_t frames) { return static_cast<double>(frames) / kRate; }
 size_t frames(double seconds) { return static_cast<size_t>(seconds * kRate); }
 
-bool loud(const Stereo& s, size_t i) {
-    return std::abs(s.left[i]) > kSilence || std::abs(s.right[i]) > kSilence;
-}
-
 // First and one-past-last audible frame; {0, 0} when all is silence.
 std::pair<size_t, size_t> audibleSpan(const Stereo& s) {
-    size_t first = 0;
-    while (first < s.frames() && !loud(s, first)) ++first;
+    const size_t first = pcm::firstLoud(s);
     if (first == s.frames()) return {0, 0};
     size_t last = s.frames();
-    while (!loud(s, last - 1)) --last;
+    while (!s.loud(last - 1)) --last;
     return {first, last};
 }
 
@@ -92,42 +72,6 @@ double rms(const Stereo& s, size_t from, size_t to) {
     double sum = 0;
     for (size_t i = from; i < to; ++i) sum += s.left[i] * s.left[i] + s.right[i] * s.right[i];
     return to > from ? std::sqrt(sum / (2.0 * (to - from))) : 0.0;
-}
-
-double correlation(const std::vector<float>& a, size_t aFrom, const std::vector<float>& b, size_t bFrom,
-                   size_t length) {
-    double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const double x = a[aFrom + i], y = b[bFrom + i];
-        ab += x * y;
-        aa += x * x;
-        bb += y * y;
-    }
-    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
-}
-
-struct Match {
-    double left = -1, right = -1;
-    long lag = 0;
-};
-
-// Best normalized cross-correlation of `window` frames of what was heard (from
-// its first audible frame) against the reference, both channels at one lag.
-// Decoders disagree about the MP3 start delay by up to a few thousand frames,
-// hence the lag search around the reference's own first audible frame.
-Match bestMatch(const Stereo& heard, const Stereo& reference, size_t window, long maxLag = 4096) {
-    Match best;
-    const size_t heardFrom = audibleSpan(heard).first;
-    const long referenceFrom = static_cast<long>(audibleSpan(reference).first);
-    if (heardFrom + window > heard.frames()) return best;
-    for (long lag = -maxLag; lag <= maxLag; ++lag) {
-        const long from = referenceFrom + lag;
-        if (from < 0 || static_cast<size_t>(from) + window > reference.frames()) continue;
-        const double left = correlation(heard.left, heardFrom, reference.left, from, window);
-        const double right = correlation(heard.right, heardFrom, reference.right, from, window);
-        if (left + right > best.left + best.right) best = {left, right, lag};
-    }
-    return best;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -178,7 +122,7 @@ TEST(sound, PlaysMp3AndWavAsSoxDecodesThem) {
             waitFor(1.3);
         });
         const Stereo reference = decodeWithSox(c.path);
-        const Match match = bestMatch(heard, reference, frames(0.8));
+        const pcm::Match match = pcm::bestMatch(heard, pcm::firstLoud(heard), reference, frames(0.8));
         std::printf("%s: correlation left %.5f right %.5f at lag %ld frames\n", c.name, match.left, match.right,
                     match.lag);
         EXPECT_GT(match.left, 0.99);
