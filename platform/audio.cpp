@@ -52,6 +52,7 @@ public:
     void stop() override {
         if (real_) real_->stop();
     }
+    std::string driver() const override { return real_ ? real_->driver() : std::string(); }
 
 private:
     AudioOutput* output() {

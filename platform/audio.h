@@ -16,6 +16,9 @@ public:
     virtual void playMusic(const std::string& path) = 0;
     // Stops whatever plays; harmless when nothing does.
     virtual void stop() = 0;
+    // The sound driver in use ("pulseaudio", "alsa", "dummy", ...), or "" while
+    // no device is open: before the first start, or with no output at all.
+    virtual std::string driver() const { return {}; }
 };
 
 // Sound through SDL2_mixer, opened when the first track starts. Never fails:

@@ -77,6 +77,11 @@ public:
         music_ = nullptr;
     }
 
+    std::string driver() const override {
+        const char* name = open_ ? SDL_GetCurrentAudioDriver() : nullptr;
+        return name ? name : "";
+    }
+
 private:
     // A file that cannot be decoded plays nothing; the player goes on as if
     // it did, since nothing reports the outcome of a start.

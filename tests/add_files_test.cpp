@@ -118,13 +118,13 @@ TEST_F(AddFiles, FileBoxFillsInAndFollowsTheLatestFolder) {
     playlist::添加文件窗口 window(w().列表框1);
     auto& box = window.窗体().文件框1;
     box.setDirectory(at("big"));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return box.complete(); }, 10000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return box.complete(); }));
     EXPECT_EQ(box.names(), big);
 
     box.setDirectory(at("big"));
     box.setDirectory(at("small"));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return box.complete(); }, 10000));
-    QTest::qWait(50);  // room for any late batch of the folder left behind
+    ASSERT_TRUE(testing_support::waitUntil([&] { return box.complete(); }));
+    testing_support::keepLoopRunning(20, 50);  // room for any late batch of the folder left behind
     EXPECT_EQ(box.names(), (std::vector<std::string>{"only.MP3"}));
 }
 

@@ -124,7 +124,7 @@ TEST(Timer, IntervalZeroStopsTicking) {
     timer.setInterval(0);
     EXPECT_EQ(timer.interval(), 0);
     ticks = 0;
-    QTest::qWait(50);
+    testing_support::keepLoopRunning(20, 50);
     EXPECT_EQ(ticks, 0) << "a timer at interval 0 must not fire on every pass of the loop";
 }
 

@@ -288,7 +288,12 @@ TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
 
     std::mt19937 random(12345);
     int sawOld = 0, sawNew = 0;
-    for (int round = 0; round < 24; ++round) {
+    // At least 24 kills, and on until both outcomes were seen: a loaded
+    // machine runs the child slower than the measured save, and later rounds
+    // reach further, so a save does end before its kill sooner or later.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    for (int round = 0; round < 24 || (sawOld == 0 || sawNew == 0); ++round) {
+        if (std::chrono::steady_clock::now() > giveUp) break;
         if (round % 6 == 5) {  // start over from the old playlist now and then
             ASSERT_TRUE(playlist::写列表文件(file, path, oldItems));
         }
@@ -298,8 +303,6 @@ TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
             platform::RecordFile childFile;
             _exit(playlist::写列表文件(childFile, path, newItems) ? 0 : 1);
         }
-        // Later rounds reach further past the measured time, so that a
-        // loaded machine, where the child runs slower, still sees saves end.
         const double reach = 1.0 + round * 0.25;
         const auto delay = std::chrono::microseconds(
             random() % static_cast<unsigned>(static_cast<double>(saveTime.count()) * reach + 1));
@@ -318,7 +321,7 @@ TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
             FAIL() << "round " << round << ": " << items->size() << " items, neither old nor new";
         }
     }
-    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawOld, 0) << "no kill came early enough: the test saw only one side";
     EXPECT_GT(sawNew, 0) << "no kill came late enough: the test saw only one side";
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "tests/support/player_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ TEST_F(PlayerTest, TitleClockTicksInsideAModalWindow) {
         if (w().窗口.title() == "RuvoMP3-[14:0:7]") modal.accept();
     });
     poll.start(5);
-    QTimer::singleShot(10'000, &modal, &QDialog::reject);
+    QTimer::singleShot(testing_support::kGenerousWaitMs, &modal, &QDialog::reject);
     EXPECT_EQ(modal.exec(), QDialog::Accepted);
 }
 

@@ -1,5 +1,5 @@
 // What the SDL2_mixer adapter really sends to the sound card. SDL's disk driver
-// writes the mixed output to a file in real time (44100 Hz, s16 native, stereo,
+// writes the mixed output to a file at the pace of a sound card (44100 Hz, s16 native, stereo,
 // as the adapter opens it); sox decodes the same inputs independently, and the
 // two are compared by cross-correlation.
 #include <gtest/gtest.h>
@@ -74,29 +74,57 @@ double rms(const Stereo& s, size_t from, size_t to) {
     return to > from ? std::sqrt(sum / (2.0 * (to - from))) : 0.0;
 }
 
-using Clock = std::chrono::steady_clock;
+// Frames the disk driver has written to `file` so far.
+size_t framesWritten(const std::string& file) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(file, error);
+    return error ? 0 : static_cast<size_t>(bytes / (2 * sizeof(int16_t)));
+}
 
-void waitFor(double secs) { std::this_thread::sleep_for(std::chrono::duration<double>(secs)); }
+// Lets a script wait on the sound's own time. The disk driver writes at most
+// as fast as a sound card plays and slower when the machine is busy, so a
+// wait on the clock would hear a different stretch on every machine.
+class Listener {
+public:
+    explicit Listener(std::string file) : file_(std::move(file)) {}
+
+    // Returns once the device has written `secs` more seconds than it had at
+    // the call; fails the test when a generous deadline passes first.
+    void listen(double secs) {
+        const size_t target = framesWritten(file_) + frames(secs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (framesWritten(file_) < target) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the disk driver wrote " << seconds(framesWritten(file_)) << " s in all and not "
+                              << secs << " s more within 60 s";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+private:
+    std::string file_;
+};
 
 // Runs `script` against a fresh adapter playing into SDL's disk driver and
 // returns what it wrote. Destroying the adapter closes the device, which
 // flushes and closes the file.
 Stereo capture(const testing_support::TempDir& dir,
-               const std::function<void(platform::AudioOutput&)>& script) {
+               const std::function<void(platform::AudioOutput&, Listener&)>& script) {
     const std::string file = (dir.path() / "heard.raw").string();
+    std::filesystem::remove(file);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    const auto opened = Clock::now();
+    Listener listener(file);
     {
         auto audio = platform::openSdlAudio();
-        script(*audio);
+        script(*audio, listener);
+        // The adapter falls back to the silent driver when a device fails to
+        // open; then the file would hold nothing we played.
+        EXPECT_EQ(audio->driver(), "disk");
     }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - opened).count();
-    Stereo heard = readRaw(file);
-    // The adapter falls back to the silent driver when a device fails to open;
-    // a short file would mean we listened to nothing.
-    EXPECT_GT(seconds(heard.frames()), elapsed * 0.7) << "the disk driver wrote too little";
-    return heard;
+    return readRaw(file);
 }
 
 TEST(sound, PlaysMp3AndWavAsSoxDecodesThem) {
@@ -117,9 +145,9 @@ TEST(sound, PlaysMp3AndWavAsSoxDecodesThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Stereo heard = capture(dir, [&](platform::AudioOutput& audio) {
+        const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
             c.start(audio, c.path);
-            waitFor(1.3);
+            ears.listen(1.3);
         });
         const Stereo reference = decodeWithSox(c.path);
         const pcm::Match match = pcm::bestMatch(heard, pcm::firstLoud(heard), reference, frames(0.8));
@@ -138,9 +166,9 @@ TEST(sound, PlaysMp3AsManyTimesAsAsked) {
 
     for (int times : {1, 2}) {
         SCOPED_TRACE("times " + std::to_string(times));
-        const Stereo heard = capture(dir, [&](platform::AudioOutput& audio) {
+        const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
             audio.playMp3(mp3, times);
-            waitFor(1.5);
+            ears.listen(1.5);
         });
         const auto [first, last] = audibleSpan(heard);
         // Each round lasts 0.4 s plus at most the encoder's padding.
@@ -176,9 +204,9 @@ std::string writeMidi(const testing_support::TempDir& dir) {
 TEST(sound, MidiSoundsThroughTheSoundBank) {
     testing_support::TempDir dir;
     const std::string midi = writeMidi(dir);
-    const Stereo heard = capture(dir, [&](platform::AudioOutput& audio) {
+    const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
         audio.playMusic(midi);
-        waitFor(1.5);
+        ears.listen(1.5);
     });
     const auto [first, last] = audibleSpan(heard);
     ASSERT_GT(last, first) << "MIDI played silently";
@@ -195,11 +223,11 @@ TEST(sound, StopSilencesTheOutputAtOnce) {
     sox(quoted(makeSweep(dir, "sweep.wav", 1.0)) + " " + quoted(mp3));
     // Three rounds would run 3 s; stopping must end the current round and the
     // ones still to come.
-    const Stereo heard = capture(dir, [&](platform::AudioOutput& audio) {
+    const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
         audio.playMp3(mp3, 3);
-        waitFor(0.6);
+        ears.listen(0.6);
         audio.stop();
-        waitFor(0.7);
+        ears.listen(0.7);
     });
     const auto [first, last] = audibleSpan(heard);
     ASSERT_GT(last, first) << "nothing played before the stop";
@@ -216,11 +244,11 @@ TEST(sound, FileThatIsNotAudioPlaysNothing) {
     const std::string bogus = (dir.path() / "x.mp3").string();
     std::ofstream(bogus, std::ios::binary).write(noise.data(), noise.size());
 
-    const Stereo heard = capture(dir, [&](platform::AudioOutput& audio) {
+    const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
         audio.playMp3(bogus, 2);
-        waitFor(0.4);
+        ears.listen(0.4);
         audio.playMusic(bogus);
-        waitFor(0.4);
+        ears.listen(0.4);
         audio.stop();
     });
     EXPECT_EQ(audibleSpan(heard), (std::pair<size_t, size_t>{0, 0}));

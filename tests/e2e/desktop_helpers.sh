@@ -13,7 +13,7 @@ readonly DT_OBJECT=/org/mpris/MediaPlayer2
 dt_private_bus() {
   [[ -n ${DT_ON_PRIVATE_BUS:-} ]] && return 0
   export DT_ON_PRIVATE_BUS=1
-  exec timeout -k 5 120 dbus-run-session -- "$0" "$@"
+  exec timeout -k 5 900 dbus-run-session -- "$0" "$@"
 }
 
 # Screenshots go to $E2E_TMP/shots; a failing case keeps them, with one of

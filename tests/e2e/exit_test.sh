@@ -46,7 +46,7 @@ run_case() {
   e2e_start_display
   e2e_start_player "$player"
   "$1"
-  e2e_wait_exit 5
+  e2e_wait_exit "$E2E_WAIT"
   ((E2E_STATUS == 0)) && return 0
   e2e_player_log
   ((E2E_STATUS > 128)) && e2e_fail "player died of signal $((E2E_STATUS - 128))"

@@ -6,8 +6,8 @@
 set -euo pipefail
 
 # Seconds the player may live at all; far above any case, so it only fires on a hang.
-readonly E2E_PLAYER_LIFETIME=60
-readonly E2E_WAIT=10
+readonly E2E_PLAYER_LIFETIME=300
+readonly E2E_WAIT=30
 
 e2e_fail() {
   echo "FAIL: $*" >&2

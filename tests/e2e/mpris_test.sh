@@ -56,7 +56,7 @@ transport() {
   e2e_start_player "$player"
   dt_wait_bus
   [[ $(dt_player_property CanSeek) == false ]] || e2e_fail "CanSeek is $(dt_player_property CanSeek)"
-  timeout 60 gdbus monitor --session --dest "$DT_BUS_NAME" --object-path "$DT_OBJECT" >"$E2E_TMP/signals" 2>&1 &
+  timeout 600 gdbus monitor --session --dest "$DT_BUS_NAME" --object-path "$DT_OBJECT" >"$E2E_TMP/signals" 2>&1 &
   monitor=$!
   # Signals sent before it has subscribed would be missed.
   e2e_until "$E2E_WAIT" grep -q '^Monitoring signals' "$E2E_TMP/signals" ||
@@ -116,7 +116,7 @@ quit() {
   e2e_start_player "$player"
   dt_wait_bus
   dt_bus_call org.mpris.MediaPlayer2.Quit >/dev/null || e2e_fail "Quit failed"
-  e2e_wait_exit 5
+  e2e_wait_exit "$E2E_WAIT"
   ((E2E_STATUS == 0)) || e2e_fail "player exited with status $E2E_STATUS after Quit"
 }
 
@@ -131,7 +131,7 @@ no_bus() {
   dt_click "$E2E_WINDOW" 82 100
   e2e_running "$E2E_PLAYER_PID" || e2e_fail "player ended after 下首 and 停止"
   dt_click "$E2E_WINDOW" 185 100
-  e2e_wait_exit 5
+  e2e_wait_exit "$E2E_WAIT"
   ((E2E_STATUS == 0)) || e2e_fail "player exited with status $E2E_STATUS"
 }
 

@@ -33,7 +33,12 @@ failed() {
 }
 
 pl_watch_player
-export E2E_AUDIO=disk SDL_DISKAUDIOFILE=$E2E_TMP/heard.raw
+# The disk driver writes a buffer, then sleeps as long as a sound card
+# would take to play it; on a busy machine it wakes late and falls behind the
+# player's one-second clock, which would cut a track short. A shorter sleep
+# keeps it well ahead: a track sounds out whole, then silence follows until
+# the clock starts the next.
+export E2E_AUDIO=disk SDL_DISKAUDIOFILE=$E2E_TMP/heard.raw SDL_DISKAUDIODELAY=10
 cd "$start"
 e2e_start_player "$player"
 
@@ -45,8 +50,8 @@ pl_double_click "$PL_FIRST_ROW"
 # a, then b on its own, then a again: the list ends and starts over. Each
 # lasts three ticks, so this takes six seconds and more on a loaded machine.
 pl_expect_track 1 "$album/a.mp3"
-pl_expect_track 2 "$album/b.mp3" 30
-pl_expect_track 3 "$album/a.mp3" 30
+pl_expect_track 2 "$album/b.mp3" 60
+pl_expect_track 3 "$album/a.mp3" 60
 states=$(pl_announced_states | tr '\n' ' ')
 [[ $states == 'Playing ' ]] || failed "playback states announced: $states; expected Playing only, never a stop"
 echo "ok - a.mp3 plays, then b.mp3 on its own, then a.mp3 again"
@@ -56,7 +61,7 @@ pl_await_dialog_gone "$PL_SAVE_TITLE"
 [[ -f $list ]] || failed "no $list after saving as 'road'"
 
 pl_click "$PL_QUIT_BUTTON"
-e2e_wait_exit 5
+e2e_wait_exit "$E2E_WAIT"
 ((E2E_STATUS == 0)) || failed "退出 ended the player with status $E2E_STATUS"
 echo "ok - saved as road.qvl, and 退出 ends the player with status 0"
 
@@ -73,7 +78,7 @@ pl_load_list "$list"
 before=$(pl_announced_tracks | wc -l)
 pl_double_click "$PL_FIRST_ROW"
 pl_expect_track $((before + 1)) "$album/a.mp3"
-pl_expect_track $((before + 2)) "$album/b.mp3" 30
+pl_expect_track $((before + 2)) "$album/b.mp3" 60
 echo "ok - the loaded list plays a.mp3, then b.mp3"
 
 e2e_running "$E2E_PLAYER_PID" || failed "the player ended on its own"

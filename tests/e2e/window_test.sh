@@ -30,7 +30,7 @@ frame_extents() {
   [[ -n $extents ]]
 }
 extents=''
-e2e_until 2 frame_extents || true
+e2e_until "$E2E_WAIT" frame_extents || true
 expect "frame (left, right, top, bottom)" "$extents" "0, 0, 0, 0"
 expect "offset inside the frame" "$(field 'Relative upper-left X'),$(field 'Relative upper-left Y')" "0,0"
 

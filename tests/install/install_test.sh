@@ -43,7 +43,7 @@ grep -c -a -F '../lib/ruvomp3/ruvomp3-sound.so' "$work/stage/usr/bin/ruvomp3" >/
 deb=$(ls "$work"/deb/ruvomp3_*.deb)
 control=$(dpkg-deb -f "$deb")
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in timgm6mb-soundfont libsdl2-mixer-2.0-0 libqt6widgets6 libqt6dbus6 libsqlite3-0 qt6-qpa-plugins fonts-noto-cjk; do
+for needed in timgm6mb-soundfont libsdl2-mixer-2.0-0 libqt6widgets6 libqt6dbus6 libsqlite3-0 qt6-qpa-plugins fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra; do
   [[ ",$depends," == *"$needed"* ]] || fail "package does not depend on $needed: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Package) == ruvomp3 ]] || fail "package name"
