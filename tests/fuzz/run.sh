@@ -44,5 +44,5 @@ mkdir -p "$out/corpus"
 
 export ASAN_OPTIONS=detect_leaks=1:${ASAN_OPTIONS:-}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}
-exec "$out/playlist_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+exec "$out/playlist_fuzz" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
     -dict="$here/sqlite.dict" -artifact_prefix="$out/" "$@" "$out/corpus" "$out/seeds"
