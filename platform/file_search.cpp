@@ -5,9 +5,60 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <QChar>
+
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+// The next character of `text` from `at` on, folded to lower case; a byte
+// that does not start a well-formed UTF-8 sequence stands for itself above
+// every character.
+char32_t nextFolded(const std::string& text, size_t& at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    size_t length = 0;
+    char32_t code = 0;
+    if (lead < 0x80) {
+        length = 1, code = lead;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+        length = 2, code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        length = 3, code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+        length = 4, code = lead & 0x07;
+    }
+    bool wellFormed = length > 0 && at + length <= text.size();
+    for (size_t i = 1; wellFormed && i < length; ++i) {
+        wellFormed = (byte(at + i) & 0xC0) == 0x80;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past Unicode are not UTF-8.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (wellFormed && (code < kLeast[length] || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF))
+        wellFormed = false;
+    if (!wellFormed) {
+        at += 1;
+        return 0x110000 + lead;
+    }
+    at += length;
+    return QChar::toCaseFolded(code);
+}
+
+}  // namespace
+
+bool nameOrder(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = nextFolded(a, i);
+        const char32_t y = nextFolded(b, j);
+        if (x != y) return x < y;
+    }
+    if (i < a.size() || j < b.size()) return j < b.size();
+    return a < b;
+}
 
 std::string joinPath(const std::string& directory, const std::string& name) {
     if (!directory.empty() && directory.back() == '/') return directory + name;
@@ -53,7 +104,7 @@ std::string FileSearch::findFirst(const std::string& spec) {
         names_.push_back(name);
         return true;
     });
-    std::sort(names_.begin(), names_.end());
+    std::sort(names_.begin(), names_.end(), nameOrder);
     return findNext();
 }
 

@@ -2,8 +2,8 @@
 // Finds the files of one directory whose names match a wildcard, as a search
 // that yields one bare name at a time and an empty name when there are no more.
 // Only that directory is searched, never its subdirectories; only plain files
-// (or links to them) are yielded; the wildcard ignores case; names come in a
-// stable, sorted order.
+// (or links to them) are yielded; the wildcard ignores case; names come in
+// name order (below).
 
 #include <functional>
 #include <string>
@@ -16,6 +16,12 @@ std::string joinPath(const std::string& directory, const std::string& name);
 
 // Whether a name matches a wildcard of * and ?, ignoring case.
 bool matchesWildcard(const std::string& pattern, const std::string& name);
+
+// The order in which a folder's names are shown and added: letters compared
+// without regard to case, as file managers list them ("apple" before "Zed");
+// names equal but for case in byte order, so that no two names tie. Bytes
+// that are not UTF-8 compare after every character.
+bool nameOrder(const std::string& a, const std::string& b);
 
 enum class EntryKind { PlainFiles, Folders };
 

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/file_search.h"
 #include "platform/volumes.h"
@@ -41,7 +44,7 @@ TEST_F(AddFiles, AddsEveryFileOfTheTypeInNameOrderAsFullPaths) {
 
     add(folder(), 0);
     EXPECT_EQ(w().列表框1.items(),
-              (std::vector<std::string>{at("D.MP3"), at("a.mp3"), at("b.mp3"), at("歌曲 一.mp3")}))
+              (std::vector<std::string>{at("a.mp3"), at("b.mp3"), at("D.MP3"), at("歌曲 一.mp3")}))
         << "upper-case extensions match; subfolders and folders named like audio files do not";
     EXPECT_EQ(w().列表框1.currentIndex(), -1) << "added items leave none current";
 
@@ -57,7 +60,7 @@ TEST_F(AddFiles, AddsEveryFileOfTheTypeInNameOrderAsFullPaths) {
 
     add(folder(), 0);
     EXPECT_EQ(w().列表框1.count(), 9) << "a second opening adds them all again";
-    EXPECT_EQ(w().列表框1.text(5), at("D.MP3"));
+    EXPECT_EQ(w().列表框1.text(5), at("a.mp3"));
 }
 
 TEST_F(AddFiles, RootFolderGetsNoDoubledSeparator) {
@@ -83,6 +86,69 @@ TEST_F(AddFiles, OpensInTheCurrentDirectoryWithMp3Chosen) {
     EXPECT_EQ(f.目录框1.highlighted(), folder()) << "the tree opens down to the directory";
     QTest::mouseClick(f.按钮1.widget(), Qt::LeftButton);
     EXPECT_EQ(w().列表框1.items(), (std::vector<std::string>{at("a.mp3")}));
+}
+
+// The file box and what 确定 adds agree, in the order file managers list.
+TEST_F(AddFiles, FileBoxAndListShowNamesInCaseInsensitiveOrder) {
+    for (const char* name : {"Zed.mp3", "apple.mp3", "Apple.mp3", "banana.mp3", "éclair.mp3", "Éclair.mp3"})
+        dir.file(name, 1);
+    const std::vector<std::string> order = {"Apple.mp3", "apple.mp3", "banana.mp3", "Zed.mp3", "Éclair.mp3", "éclair.mp3"};
+
+    playlist::添加文件窗口 window(w().列表框1);
+    auto& f = window.窗体();
+    f.目录框1.setDirectory(folder());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return f.文件框1.complete(); }));
+    EXPECT_EQ(f.文件框1.names(), order);
+    QTest::mouseClick(f.按钮1.widget(), Qt::LeftButton);
+    std::vector<std::string> paths;
+    for (const auto& name : order) paths.push_back(at(name));
+    EXPECT_EQ(w().列表框1.items(), paths);
+}
+
+TEST(NameOrder, IgnoresCaseThenFallsBackToBytes) {
+    struct Case {
+        const char *a, *b;
+        bool before;
+    };
+    const Case cases[] = {
+        {"apple", "Zed", true},
+        {"Zed", "apple", false},
+        {"A", "a", true},  // equal but for case: byte order
+        {"a", "A", false},
+        {"a", "a", false},
+        {"ab", "ABC", true},  // a prefix first
+        {"ABC", "ab", false},
+        {"a_b", "aZ", true},  // '_' sorts before letters once folded
+        {"Éclair", "éclair", true},
+        {"éclair", "Zed", false},  // beyond ASCII by code point
+        {"歌曲", "歌曲 一", true},
+        {"\xb8\xe8.mp3", "歌.mp3", false},  // GBK bytes after every character
+        {"歌.mp3", "\xb8\xe8.mp3", true},
+        {"\xc0\xaf", "\xc0\xb0", true},  // an overlong form is bytes, not '/'
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::nameOrder(c.a, c.b), c.before) << '"' << c.a << "\" before \"" << c.b << '"';
+    }
+}
+
+// The tree opens at a folder that sorts far below the top among its
+// siblings; once everything above it has been read and sorted, the
+// highlighted folder is still on view.
+TEST_F(AddFiles, DirectoryBoxKeepsTheHighlightedFolderInSight) {
+    for (int i = 0; i < 300; ++i) std::filesystem::create_directories(dir.path() / ("folder " + std::to_string(1000 + i)));
+    std::filesystem::create_directories(dir.path() / "zz last");
+    playlist::添加文件窗口 window(w().列表框1);
+    auto& f = window.窗体();
+    f.窗口.show();
+    f.目录框1.setDirectory(at("zz last"));
+    auto* tree = qobject_cast<QTreeView*>(f.目录框1.widget());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return f.目录框1.complete(); }));
+    EXPECT_EQ(tree->currentIndex().row(), 300) << "sorted in after its 300 siblings";
+    EXPECT_EQ(f.目录框1.highlighted(), at("zz last"));
+    const QRect shown = tree->visualRect(tree->currentIndex());
+    EXPECT_TRUE(tree->viewport()->rect().contains(shown))
+        << "row at y " << shown.y() << ", the view shows 0 to " << tree->viewport()->height();
 }
 
 TEST_F(AddFiles, BoxesFollowEachOther) {
@@ -113,7 +179,7 @@ TEST_F(AddFiles, FileBoxFillsInAndFollowsTheLatestFolder) {
     }
     dir.file("big/readme.txt", 0);
     dir.file("small/only.MP3", 0);
-    std::sort(big.begin(), big.end());
+    std::sort(big.begin(), big.end(), platform::nameOrder);
 
     playlist::添加文件窗口 window(w().列表框1);
     auto& box = window.窗体().文件框1;
@@ -149,6 +215,52 @@ TEST(Volumes, RootFirstThenTheVolumesThatHoldFiles) {
 }
 
 // ---- Editing the list
+
+// Whatever takes the highlight away or moves it, the current item is the
+// highlighted one, and 播放 plays it or, with none, nothing.
+TEST_F(PlayerTest, TheHighlightedItemIsTheCurrentOne) {
+    const std::string a = dir.file("a.mp3", 1000), b = dir.file("b.mp3", 1000), c = dir.file("c.mp3", 1000);
+    fill({a, b, c});
+    auto* list = qobject_cast<QListWidget*>(w().列表框1.widget());
+    ASSERT_NE(list, nullptr);
+    QWidget* view = list->viewport();
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    const QPoint belowTheItems(10, list->visualItemRect(list->item(2)).bottom() + 20);
+    ASSERT_LT(belowTheItems.y(), view->height()) << "the list must show empty space below three items";
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int current;
+    };
+    const Case cases[] = {
+        {"a click on the second item", [&] { QTest::mouseClick(view, Qt::LeftButton, {}, second); }, 1},
+        {"a click below the items", [&] { QTest::mouseClick(view, Qt::LeftButton, {}, belowTheItems); }, -1},
+        {"a Ctrl+click on the highlighted item",
+         [&] { QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->item(0)).center()); },
+         -1},
+        {"Ctrl+Down", [&] { QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier); }, 1},
+        {"Down", [&] { QTest::keyClick(list, Qt::Key_Down); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w().列表框1.setCurrentIndex(0);
+        list->setFocus();
+        c.act();
+        EXPECT_EQ(w().列表框1.currentIndex(), c.current);
+        std::vector<int> highlighted;
+        for (const QListWidgetItem* item : list->selectedItems()) highlighted.push_back(list->row(item));
+        EXPECT_EQ(highlighted, c.current < 0 ? std::vector<int>{} : std::vector<int>{c.current});
+        audio.calls.clear();
+        QTest::mouseClick(w().播放按钮.widget(), Qt::LeftButton);
+        if (c.current < 0) {
+            EXPECT_EQ(audio.playing(), "");
+            EXPECT_EQ(w().标签15.caption(), "没有媒体文件");
+        } else {
+            EXPECT_EQ(audio.playing(), "mp3 " + w().列表框1.text(c.current) + " 1");
+        }
+    }
+}
 
 TEST_F(PlayerTest, DeletingTheCurrentItemKeepsTheOthersInOrder) {
     fill({"/m/1.mp3", "/m/2.mp3", "/m/3.mp3"});

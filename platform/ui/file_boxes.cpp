@@ -7,12 +7,14 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QListView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
 #include <map>
 
+#include "platform/file_search.h"
 #include "platform/ui/folder_reader.h"
 #include "platform/volumes.h"
 
@@ -142,6 +144,14 @@ public:
 
     QString pathOf(const QModelIndex& index) const { return index.isValid() ? nodeOf(index)->path : QString(); }
 
+    // Whether `index` and every folder above it have been read.
+    bool readDownTo(const QModelIndex& index) const {
+        if (!index.isValid()) return true;
+        for (const Node* node = nodeOf(index); node && node != top_.get(); node = node->parent)
+            if (node->state != Node::State::Read) return false;
+        return true;
+    }
+
     QModelIndex index(int row, int column, const QModelIndex& parent) const override {
         const Node* node = parent.isValid() ? nodeOf(parent) : top_.get();
         if (!node || column != 0 || row < 0 || row >= static_cast<int>(node->children.size())) return {};
@@ -225,7 +235,7 @@ private:
         const QModelIndex parentIndex = indexOf(node);
         emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});
         std::sort(node->children.begin(), node->children.end(), [](const auto& a, const auto& b) {
-            return QString::compare(a->name, b->name, Qt::CaseInsensitive) < 0;
+            return platform::nameOrder(a->name.toStdString(), b->name.toStdString());
         });
         std::map<const Node*, int> rows;
         for (size_t row = 0; row < node->children.size(); ++row) rows[node->children[row].get()] = static_cast<int>(row);
@@ -250,9 +260,25 @@ DirectoryBox::DirectoryBox(std::string name, QWidget* parent)
     QObject::connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged,
                      [this](const QModelIndex& current, const QModelIndex&) {
                          if (setting_ || !current.isValid()) return;
+                         following_ = false;
                          changed(model_->pathOf(current).toStdString());
                      });
+    // The folders above the highlighted one are read after it is reached:
+    // their other subfolders arrive and sort around it and would push it out
+    // of sight, thousands of pixels down.
+    const auto follow = [this] {
+        if (following_) tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    };
+    QObject::connect(model_, &QAbstractItemModel::rowsInserted, tree_, follow);
+    QObject::connect(model_, &QAbstractItemModel::layoutChanged, tree_, follow);
+    QObject::connect(tree_->verticalScrollBar(), &QAbstractSlider::actionTriggered, tree_, [this] { following_ = false; });
+    QObject::connect(tree_, &QTreeView::expanded, tree_, [this] {
+        if (!setting_) following_ = false;
+    });
+    QObject::connect(tree_, &QTreeView::collapsed, tree_, [this] { following_ = false; });
 }
+
+bool DirectoryBox::complete() const { return model_->readDownTo(tree_->currentIndex()); }
 
 void DirectoryBox::setDirectory(const std::string& path) {
     const std::string root = platform::volumeOf(path, platform::mountedVolumes());
@@ -266,6 +292,7 @@ void DirectoryBox::setDirectory(const std::string& path) {
     tree_->expand(index);
     tree_->setCurrentIndex(index);
     tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    following_ = true;
     setting_ = false;
     changed(path);
 }
@@ -309,13 +336,14 @@ public:
         names_ += more;
         endInsertRows();
     }
-    // Name order as the search that adds the files uses it: byte order.
+    // The order of the search that adds the files, so that the box shows
+    // them as they will be added.
     void sort() {
         emit layoutAboutToBeChanged();
         std::vector<std::pair<std::string, QString>> keyed;
         keyed.reserve(static_cast<size_t>(names_.size()));
         for (const QString& name : names_) keyed.emplace_back(name.toStdString(), name);
-        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return platform::nameOrder(a.first, b.first); });
         for (qsizetype i = 0; i < names_.size(); ++i) names_[i] = keyed[static_cast<size_t>(i)].second;
         emit layoutChanged();
     }
@@ -366,7 +394,6 @@ void FileBox::reread() {
 std::vector<std::string> FileBox::names() const {
     std::vector<std::string> result;
     for (const QString& name : model_->names()) result.push_back(name.toStdString());
-    std::sort(result.begin(), result.end());
     return result;
 }
 

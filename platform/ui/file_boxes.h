@@ -65,6 +65,9 @@ public:
     // Shows the tree of the volume that holds `path`, opened down to it, and
     // fires DirectoryChanged.
     void setDirectory(const std::string& path);
+    // Whether the folders from the volume down to the highlighted one have
+    // all been read, so that the tree stands as it will stay.
+    bool complete() const;
     bool setHook(Event event, Hook hook) override;
 
 private:
@@ -73,6 +76,9 @@ private:
     class FolderTreeModel* model_;
     std::string directory_, root_;
     bool setting_ = false;
+    // The view keeps the highlighted folder in sight while the folders above
+    // it fill in and sort, until the user scrolls, opens or moves.
+    bool following_ = false;
     Hook changed_;
 };
 
@@ -88,7 +94,8 @@ public:
     const std::string& pattern() const { return pattern_; }
     void setDirectory(const std::string& path);
     void setPattern(const std::string& pattern);
-    // The names listed so far, sorted; the box may still be reading.
+    // The names as the box shows them, top to bottom: in name order once the
+    // box is complete, in the order read while it is still reading.
     std::vector<std::string> names() const;
 
     // Whether the box has read its whole folder.

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QShowEvent>
 #include <QTextLayout>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "platform/ui/empty_title.h"
 #include "platform/ui/fonts.h"
 
 namespace ui {
@@ -211,6 +213,13 @@ protected:
         painter.fillRect(rect(), background);
         painter.drawPixmap(0, 0, picture);
     }
+
+    // The window system has just been given the title, before the window is
+    // mapped.
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        showEmptyTitleAsEmpty(this);
+    }
 };
 
 // Two characters in a button narrower than it is high only fit one above the
@@ -373,7 +382,21 @@ ListBox::ListBox(std::string name, QListWidget* list)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setUniformItemSizes(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int) {
+    // The highlighted item is the current one. A click below the last item
+    // or a Ctrl+click on the highlighted one clears the highlight but leaves
+    // the view's current row; Ctrl with an arrow key moves the current row
+    // without the highlight. Either way the two are made one again here.
+    QObject::connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
+        const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+        if (selected.isEmpty()) {
+            if (list_->currentRow() >= 0) list_->setCurrentRow(-1, QItemSelectionModel::Clear);
+        } else if (selected.front().row() != list_->currentRow()) {
+            list_->setCurrentRow(selected.front().row(), QItemSelectionModel::NoUpdate);
+        }
+    });
+    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
+        if (row >= 0 && !list_->item(row)->isSelected())
+            list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
         if (selectionChanged_) selectionChanged_();
     });
 }
@@ -534,7 +557,10 @@ Window::Window(std::string name, QWidget* parent) : Control(std::move(name), new
 }
 
 std::string Window::title() const { return widget()->windowTitle().toStdString(); }
-void Window::setTitle(const std::string& title) { widget()->setWindowTitle(qtext(title)); }
+void Window::setTitle(const std::string& title) {
+    widget()->setWindowTitle(qtext(title));
+    showEmptyTitleAsEmpty(widget());
+}
 
 void Window::setSize(int width, int height) { widget()->setFixedSize(width, height); }
 void Window::setHeight(int height) { widget()->setFixedSize(widget()->width(), height); }

@@ -125,6 +125,9 @@ about() {
   e2e_until "$E2E_WAIT" dt_other_window sized 295x285 || e2e_fail "no 295x285 about window after 关于"
   local window=$DT_FOUND
   dt_shot about_window
+  local name
+  name=$(dt_title "$window")
+  [[ -z $name ]] || e2e_fail "the window manager names the about window '$name'; its title is empty"
   title_ticks "the about window"
 
   dt_click "$window" 144 228

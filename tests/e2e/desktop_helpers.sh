@@ -114,10 +114,12 @@ dt_named() {
   [[ $name == "_NET_WM_NAME = \"$1\"" ]]
 }
 
+# The name the window manager shows for window $1; empty when it is empty.
 dt_title() {
   local name
   name=$(x xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null) || return 1
-  name=${name#_NET_WM_NAME = \"}
+  name=${name#_NET_WM_NAME = }
+  name=${name#\"}
   echo "${name%\"}"
 }
 

@@ -8,6 +8,10 @@ player=${1:?usage: window_test.sh PLAYER}
 
 e2e_start_display
 e2e_start_player "$player"
+# Read first: the title is empty until the clock's first tick, a second after
+# the start, and then shows the time; never the program's file name.
+name=$(x xprop -id "$E2E_WINDOW" -notype _NET_WM_NAME)
+name=${name#_NET_WM_NAME = }
 
 info=$(x xwininfo -id "$E2E_WINDOW")
 field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
@@ -33,6 +37,9 @@ extents=''
 e2e_until "$E2E_WAIT" frame_extents || true
 expect "frame (left, right, top, bottom)" "$extents" "0, 0, 0, 0"
 expect "offset inside the frame" "$(field 'Relative upper-left X'),$(field 'Relative upper-left Y')" "0,0"
+
+[[ -z $name || $name =~ ^\"RuvoMP3-\[ ]] ||
+  problems+=("named $name by the window manager; expected no name before the clock's first tick")
 
 # A player that dies just after showing itself would otherwise pass.
 e2e_running "$E2E_PLAYER_PID" || problems+=("ended on its own")
