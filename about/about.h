@@ -12,6 +12,9 @@ inline constexpr const char* kAboutTitle = "RuvoMP3播放器 Ver 0.80";
 // The program's about window, modal until closed by its button or by the
 // window system, then the system's about box. `opened` lets a caller see the
 // window while it is open.
+// The code each of the about window's operations runs.
+ui::Operation 操作(forms::关于窗口& 窗体, forms::关于窗口操作 op);
+
 void 显示关于(platform::Dialogs& 对话框, const std::function<void(forms::关于窗口&)>& opened = {});
 
 }  // namespace about

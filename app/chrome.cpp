@@ -42,38 +42,26 @@ void 显示提示(forms::主窗口& w, std::string_view 控件) {
 
 void 隐藏提示(forms::主窗口& w) { w.提示标签.setVisible(false); }
 
-const std::vector<菜单项>& 主菜单表() {
-    static const std::vector<菜单项> table = {
-        {"打开文件", "添加音频文件"},   {"打开MP3列表", "载入播放列表"}, {"总在最上面", "置顶主窗口"},
-        {"-", ""},                      {"保存MP3列表", "保存播放列表"}, {"-", ""},
-        {"播放[&P]", "播放当前项"},     {"停止[&S]", "停止并复位"},     {"到上一首", "播放上一首"},
-        {"到下一首", "播放下一首"},     {"-", ""},                      {"删除当前MP3", "删除当前项"},
-        {"清空MP3列表", "清空播放列表"}, {"-", ""},                      {"帮助[&H]", "帮助"},
-        {"关于[&A]", "显示关于"},       {"-", ""},                      {"退出[&E]", "退出程序"},
+const std::vector<ui::MenuRow<forms::主窗口操作>>& 主菜单表() {
+    using enum forms::主窗口操作;
+    static const std::vector<ui::MenuRow<forms::主窗口操作>> table = {
+        {"打开文件", 添加音频文件},   {"打开MP3列表", 载入播放列表}, {"总在最上面", 置顶主窗口},
+        {"-"},                        {"保存MP3列表", 保存播放列表}, {"-"},
+        {"播放[&P]", 播放当前项},     {"停止[&S]", 停止并复位},     {"到上一首", 播放上一首},
+        {"到下一首", 播放下一首},     {"-"},                        {"删除当前MP3", 删除当前项},
+        {"清空MP3列表", 清空播放列表}, {"-"},                        {"帮助[&H]", 帮助},
+        {"关于[&A]", 显示关于},       {"-"},                        {"退出[&E]", 退出程序},
     };
     return table;
 }
 
-const std::vector<菜单项>& 列表菜单表() {
-    static const std::vector<菜单项> table = {
-        {"移到顶部", "移到顶部"},       {"移到底部", "移到底部"},       {"删    除", "删除当前项"},
-        {"加    入", "添加音频文件"},   {"清    空", "清空播放列表"},
+const std::vector<ui::MenuRow<forms::主窗口操作>>& 列表菜单表() {
+    using enum forms::主窗口操作;
+    static const std::vector<ui::MenuRow<forms::主窗口操作>> table = {
+        {"移到顶部", 移到顶部},       {"移到底部", 移到底部},       {"删    除", 删除当前项},
+        {"加    入", 添加音频文件},   {"清    空", 清空播放列表},
     };
     return table;
-}
-
-void 移到顶部(ui::ListBox& 列表) {
-    const int i = 列表.currentIndex();
-    if (i < 0) return;
-    列表.moveItem(i, 0);
-    列表.setCurrentIndex(0);
-}
-
-void 移到底部(ui::ListBox& 列表) {
-    const int i = 列表.currentIndex();
-    if (i < 0) return;
-    列表.moveItem(i, 列表.count() - 1);
-    列表.setCurrentIndex(列表.count() - 1);
 }
 
 const char* const k帮助文字 =

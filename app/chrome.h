@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "forms/main_window.h"
-#include "platform/ui/popup_menu.h"
 
 namespace app {
 
@@ -28,18 +27,9 @@ void 切换列表面板(forms::主窗口& w, int& 列表展开标志);
 void 显示提示(forms::主窗口& w, std::string_view 控件);
 void 隐藏提示(forms::主窗口& w);
 
-// The items of a menu: caption and the name of the operation it runs (empty
-// for separators).
-struct 菜单项 {
-    std::string 标题;
-    std::string 操作;
-};
-const std::vector<菜单项>& 主菜单表();
-const std::vector<菜单项>& 列表菜单表();
-
-// Moves the current item to the top or the bottom of the list; it stays current.
-void 移到顶部(ui::ListBox& 列表);
-void 移到底部(ui::ListBox& 列表);
+// The items of the two menus, in order.
+const std::vector<ui::MenuRow<forms::主窗口操作>>& 主菜单表();
+const std::vector<ui::MenuRow<forms::主窗口操作>>& 列表菜单表();
 
 // What the help item says.
 extern const char* const k帮助文字;

@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (!userChose) qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setApplicationName(QStringLiteral("ruvomp3"));
+    // The desktop entry's name: the desktop matches the window and the media
+    // controls to the launcher and its icon by it.
+    QApplication::setDesktopFileName(QStringLiteral("org.example.ruvo.ruvomp3"));
     QIcon icon;
     icon.addFile(QStringLiteral(":/icon-16.png"));
     icon.addFile(QStringLiteral(":/icon-32.png"));

@@ -4,6 +4,7 @@
 // the program's operations.
 
 #include <functional>
+#include <memory>
 
 #include "forms/main_window.h"
 #include "app/chrome.h"
@@ -17,6 +18,9 @@
 #include "playlist/playlist_file.h"
 
 namespace app {
+
+// The player's name as the desktop shows it.
+inline constexpr const char* k程序名 = "RuvoMP3播放器";
 
 struct 服务 {
     platform::AudioOutput& 音频;
@@ -50,19 +54,13 @@ public:
     // Ends the event loop; the process then exits with code 0. Tests replace it.
     std::function<void()> 结束;
 
+    // The code each of the main window's operations runs, for its events and
+    // its menus' items.
+    ui::Operation 操作(forms::主窗口操作 op);
+
 private:
     void 启动初始化();
     void 标题时钟();
-    ui::Operations 操作表();
-    // f, then the desktop's media controls hear what changed in what plays.
-    template <class F>
-    std::function<void()> 并告知(F f) {
-        return [this, f] {
-            f();
-            if (媒体总线_) 媒体总线_->refresh();
-        };
-    }
-    static void 填菜单(ui::PopupMenu& 菜单, const std::vector<菜单项>& 表, const ui::Operations& 操作);
 
     服务 services_;
     forms::主窗口 主窗口_;

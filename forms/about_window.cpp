@@ -36,8 +36,15 @@ const std::vector<ui::Row>& 关于窗口设计() {
     return rows;
 }
 
-const std::vector<ui::Binding>& 关于窗口事件表() {
-    static const std::vector<ui::Binding> table = {{"ok按钮", ui::Event::Clicked, "关闭"}};
+std::string_view nameOf(关于窗口操作 operation) {
+    switch (operation) {
+    case 关于窗口操作::关闭: return "关闭";
+    }
+    return "?";
+}
+
+const std::vector<ui::Binding<关于窗口操作>>& 关于窗口事件表() {
+    static const std::vector<ui::Binding<关于窗口操作>> table = {{"ok按钮", ui::Event::Clicked, 关于窗口操作::关闭}};
     return table;
 }
 

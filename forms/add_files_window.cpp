@@ -31,13 +31,24 @@ const std::vector<ui::Row>& 打开音频文件窗口设计() {
     return rows;
 }
 
-const std::vector<ui::Binding>& 打开音频文件窗口事件表() {
-    static const std::vector<ui::Binding> table = {
-        {"驱动器框1", Event::DriveChanged, "驱动器改变"},
-        {"目录框1", Event::DirectoryChanged, "目录改变"},
-        {"组合框1", Event::ItemChosen, "类型选定"},
-        {"按钮1", Event::Clicked, "添加并关闭"},
-        {"按钮2", Event::Clicked, "关闭"},
+std::string_view nameOf(打开音频文件窗口操作 operation) {
+    switch (operation) {
+    case 打开音频文件窗口操作::驱动器改变: return "驱动器改变";
+    case 打开音频文件窗口操作::目录改变: return "目录改变";
+    case 打开音频文件窗口操作::类型选定: return "类型选定";
+    case 打开音频文件窗口操作::添加并关闭: return "添加并关闭";
+    case 打开音频文件窗口操作::关闭: return "关闭";
+    }
+    return "?";
+}
+
+const std::vector<ui::Binding<打开音频文件窗口操作>>& 打开音频文件窗口事件表() {
+    static const std::vector<ui::Binding<打开音频文件窗口操作>> table = {
+        {"驱动器框1", Event::DriveChanged, 打开音频文件窗口操作::驱动器改变},
+        {"目录框1", Event::DirectoryChanged, 打开音频文件窗口操作::目录改变},
+        {"组合框1", Event::ItemChosen, 打开音频文件窗口操作::类型选定},
+        {"按钮1", Event::Clicked, 打开音频文件窗口操作::添加并关闭},
+        {"按钮2", Event::Clicked, 打开音频文件窗口操作::关闭},
     };
     return table;
 }

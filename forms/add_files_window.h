@@ -1,12 +1,24 @@
 #pragma once
 // The window that adds every audio file of one type in one folder.
 
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/file_boxes.h"
 #include "platform/ui/form.h"
 
 namespace forms {
+
+// What the add-files window's events run.
+enum class 打开音频文件窗口操作 {
+    驱动器改变,
+    目录改变,
+    类型选定,
+    添加并关闭,
+    关闭,
+};
+// The operation's name, for messages.
+std::string_view nameOf(打开音频文件窗口操作 operation);
 
 struct 打开音频文件窗口 {
     打开音频文件窗口();
@@ -26,6 +38,6 @@ struct 打开音频文件窗口 {
 };
 
 const std::vector<ui::Row>& 打开音频文件窗口设计();
-const std::vector<ui::Binding>& 打开音频文件窗口事件表();
+const std::vector<ui::Binding<打开音频文件窗口操作>>& 打开音频文件窗口事件表();
 
 }  // namespace forms

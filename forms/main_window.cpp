@@ -98,46 +98,77 @@ const std::vector<ui::Row>& 主窗口设计() {
     return rows;
 }
 
-const std::vector<ui::Binding>& 主窗口事件表() {
-    static const std::vector<ui::Binding> table = [] {
-        std::vector<ui::Binding> t = {
-            {"主窗口", Event::CreationFinished, "启动初始化"},
-            {"主窗口", Event::RightPressed, "弹出菜单"},
-            {"主窗口", Event::MouseMoved, "隐藏提示"},
-            {"画板2", Event::LeftReleased, "最小化主窗口"},
-            {"画板3", Event::LeftReleased, "退出程序"},
-            {"画板2", Event::MouseMoved, "显示提示"},
-            {"画板3", Event::MouseMoved, "显示提示"},
-            {"打开按钮", Event::Clicked, "添加音频文件"},
-            {"打开mp3列表按钮", Event::Clicked, "载入播放列表"},
-            {"播放按钮", Event::Clicked, "播放当前项"},
-            {"停止按钮", Event::Clicked, "停止并复位"},
-            {"上一首按钮", Event::Clicked, "播放上一首"},
-            {"下一首按钮", Event::Clicked, "播放下一首"},
-            {"保存mp3列表按钮", Event::Clicked, "保存播放列表"},
-            {"按钮7", Event::Clicked, "切换列表面板"},
-            {"按钮1", Event::Clicked, "退出程序"},
-            {"画板1", Event::RightPressed, "弹出菜单"},
-            {"画板1", Event::MouseMoved, "隐藏提示"},
-            {"标签13", Event::LeftPressed, "最小化主窗口"},
-            {"标签13", Event::LeftReleased, "最小化主窗口"},
-            {"标签13", Event::DoubleClick, "最小化主窗口"},
-            {"标签14", Event::LeftPressed, "退出程序"},
-            {"标签14", Event::LeftReleased, "退出程序"},
-            {"标签14", Event::DoubleClick, "退出程序"},
-            {"外形框1", Event::RightPressed, "弹出菜单"},
-            {"标签4", Event::RightPressed, "弹出菜单"},
-            {"标签1", Event::RightPressed, "弹出菜单"},
-            {"列表框1", Event::DoubleClick, "播放当前项"},
-            {"列表框1", Event::RightPressed, "弹出列表操作"},
-            {"提示标签", Event::MouseMoved, "隐藏提示"},
-            {"时钟1", Event::Tick, "进度时钟"},
-            {"时钟2", Event::Tick, "标题时钟"},
-            {"时钟3", Event::Tick, "标题滚动"},
+std::string_view nameOf(主窗口操作 operation) {
+    switch (operation) {
+    case 主窗口操作::启动初始化: return "启动初始化";
+    case 主窗口操作::退出程序: return "退出程序";
+    case 主窗口操作::播放当前项: return "播放当前项";
+    case 主窗口操作::停止并复位: return "停止并复位";
+    case 主窗口操作::播放上一首: return "播放上一首";
+    case 主窗口操作::播放下一首: return "播放下一首";
+    case 主窗口操作::删除当前项: return "删除当前项";
+    case 主窗口操作::清空播放列表: return "清空播放列表";
+    case 主窗口操作::添加音频文件: return "添加音频文件";
+    case 主窗口操作::保存播放列表: return "保存播放列表";
+    case 主窗口操作::载入播放列表: return "载入播放列表";
+    case 主窗口操作::最小化主窗口: return "最小化主窗口";
+    case 主窗口操作::置顶主窗口: return "置顶主窗口";
+    case 主窗口操作::切换列表面板: return "切换列表面板";
+    case 主窗口操作::显示提示: return "显示提示";
+    case 主窗口操作::隐藏提示: return "隐藏提示";
+    case 主窗口操作::弹出菜单: return "弹出菜单";
+    case 主窗口操作::弹出列表操作: return "弹出列表操作";
+    case 主窗口操作::显示关于: return "显示关于";
+    case 主窗口操作::帮助: return "帮助";
+    case 主窗口操作::移到顶部: return "移到顶部";
+    case 主窗口操作::移到底部: return "移到底部";
+    case 主窗口操作::进度时钟: return "进度时钟";
+    case 主窗口操作::标题滚动: return "标题滚动";
+    case 主窗口操作::标题时钟: return "标题时钟";
+    }
+    return "?";
+}
+
+const std::vector<ui::Binding<主窗口操作>>& 主窗口事件表() {
+    static const std::vector<ui::Binding<主窗口操作>> table = [] {
+        std::vector<ui::Binding<主窗口操作>> t = {
+            {"主窗口", Event::CreationFinished, 主窗口操作::启动初始化},
+            {"主窗口", Event::RightPressed, 主窗口操作::弹出菜单},
+            {"主窗口", Event::MouseMoved, 主窗口操作::隐藏提示},
+            {"画板2", Event::LeftReleased, 主窗口操作::最小化主窗口},
+            {"画板3", Event::LeftReleased, 主窗口操作::退出程序},
+            {"画板2", Event::MouseMoved, 主窗口操作::显示提示},
+            {"画板3", Event::MouseMoved, 主窗口操作::显示提示},
+            {"打开按钮", Event::Clicked, 主窗口操作::添加音频文件},
+            {"打开mp3列表按钮", Event::Clicked, 主窗口操作::载入播放列表},
+            {"播放按钮", Event::Clicked, 主窗口操作::播放当前项},
+            {"停止按钮", Event::Clicked, 主窗口操作::停止并复位},
+            {"上一首按钮", Event::Clicked, 主窗口操作::播放上一首},
+            {"下一首按钮", Event::Clicked, 主窗口操作::播放下一首},
+            {"保存mp3列表按钮", Event::Clicked, 主窗口操作::保存播放列表},
+            {"按钮7", Event::Clicked, 主窗口操作::切换列表面板},
+            {"按钮1", Event::Clicked, 主窗口操作::退出程序},
+            {"画板1", Event::RightPressed, 主窗口操作::弹出菜单},
+            {"画板1", Event::MouseMoved, 主窗口操作::隐藏提示},
+            {"标签13", Event::LeftPressed, 主窗口操作::最小化主窗口},
+            {"标签13", Event::LeftReleased, 主窗口操作::最小化主窗口},
+            {"标签13", Event::DoubleClick, 主窗口操作::最小化主窗口},
+            {"标签14", Event::LeftPressed, 主窗口操作::退出程序},
+            {"标签14", Event::LeftReleased, 主窗口操作::退出程序},
+            {"标签14", Event::DoubleClick, 主窗口操作::退出程序},
+            {"外形框1", Event::RightPressed, 主窗口操作::弹出菜单},
+            {"标签4", Event::RightPressed, 主窗口操作::弹出菜单},
+            {"标签1", Event::RightPressed, 主窗口操作::弹出菜单},
+            {"列表框1", Event::DoubleClick, 主窗口操作::播放当前项},
+            {"列表框1", Event::RightPressed, 主窗口操作::弹出列表操作},
+            {"提示标签", Event::MouseMoved, 主窗口操作::隐藏提示},
+            {"时钟1", Event::Tick, 主窗口操作::进度时钟},
+            {"时钟2", Event::Tick, 主窗口操作::标题时钟},
+            {"时钟3", Event::Tick, 主窗口操作::标题滚动},
         };
         for (const char* button : {"打开按钮", "打开mp3列表按钮", "播放按钮", "停止按钮", "上一首按钮", "下一首按钮",
                                    "保存mp3列表按钮", "按钮7", "按钮1"})
-            t.push_back({button, Event::MouseMoved, "显示提示"});
+            t.push_back({button, Event::MouseMoved, 主窗口操作::显示提示});
         return t;
     }();
     return table;

@@ -1,6 +1,7 @@
 #pragma once
 // The player's main window as designed: its controls by name and its event table.
 
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/form.h"
@@ -9,6 +10,37 @@ namespace forms {
 
 // Texts of the main window that the program's logic writes as well.
 inline constexpr const char* kProgramName = "RuvoMP3播放器   Ver 0.80";
+
+// What the main window's events and its menus' items run.
+enum class 主窗口操作 {
+    启动初始化,
+    退出程序,
+    播放当前项,
+    停止并复位,
+    播放上一首,
+    播放下一首,
+    删除当前项,
+    清空播放列表,
+    添加音频文件,
+    保存播放列表,
+    载入播放列表,
+    最小化主窗口,
+    置顶主窗口,
+    切换列表面板,
+    显示提示,
+    隐藏提示,
+    弹出菜单,
+    弹出列表操作,
+    显示关于,
+    帮助,
+    移到顶部,
+    移到底部,
+    进度时钟,
+    标题滚动,
+    标题时钟,
+};
+// The operation's name, for messages.
+std::string_view nameOf(主窗口操作 operation);
 
 struct 主窗口 {
     主窗口();
@@ -71,6 +103,6 @@ struct 主窗口 {
 const std::vector<ui::Row>& 主窗口设计();
 
 // Which operation each event of the window runs, by the operation's name.
-const std::vector<ui::Binding>& 主窗口事件表();
+const std::vector<ui::Binding<主窗口操作>>& 主窗口事件表();
 
 }  // namespace forms

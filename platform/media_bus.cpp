@@ -1,6 +1,8 @@
 #include "platform/media_bus.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QUrl>
@@ -11,7 +13,12 @@ namespace platform {
 
 namespace {
 constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
+
+QString busName() { return QStringLiteral("org.mpris.MediaPlayer2.") + QCoreApplication::applicationName(); }
 }  // namespace
+
+QString MediaRoot::identity() const { return QString::fromStdString(controls_.identity); }
+QString MediaRoot::desktopEntry() const { return QGuiApplication::desktopFileName(); }
 
 QString MediaPlayer::playbackStatus() const { return playbackStatus(controls_.state()); }
 QVariantMap MediaPlayer::metadata() const { return metadata(controls_.state()); }
@@ -45,17 +52,20 @@ public:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) return false;
         if (!bus.registerObject(QString::fromLatin1(kObjectPath), &holder_)) return false;
-        if (!bus.registerService(QString::fromLatin1(kMediaBusName))) {
+        name_ = busName();
+        if (!bus.registerService(name_)) {
             bus.unregisterObject(QString::fromLatin1(kObjectPath));
             return false;
         }
         last_ = controls_.state();
+        if (auto* dispatcher = QAbstractEventDispatcher::instance())
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &holder_, [this] { refresh(); });
         return true;
     }
 
     ~DBusMediaBus() override {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.unregisterService(QString::fromLatin1(kMediaBusName));
+        if (!name_.isEmpty()) bus.unregisterService(name_);
         bus.unregisterObject(QString::fromLatin1(kObjectPath));
     }
 
@@ -80,6 +90,7 @@ private:
     MediaRoot root_;
     MediaPlayer player_;
     MediaState last_;
+    QString name_;
 };
 
 }  // namespace

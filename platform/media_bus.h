@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's media keys and media controls: the player on the session bus
-// as org.mpris.MediaPlayer2.ruvomp3. Without a session bus the player simply
-// goes on without it.
+// as org.mpris.MediaPlayer2.<application name>, with the application's desktop
+// file name as its desktop entry. Without a session bus the player simply goes
+// on without it.
 
 #include <cstdint>
 #include <functional>
@@ -21,18 +22,21 @@ struct MediaState {
 
 // What a media key may do: exactly what the window's own controls do.
 struct MediaControls {
+    std::string identity;  // the player's name as the desktop shows it
     std::function<void()> play, stop, next, previous, raise, quit;
     std::function<MediaState()> state;
 };
 
+// The bus compares what state() shows with what it last told the desktop
+// once on every turn of the event loop, just before the loop waits, and
+// tells the desktop what changed: whatever changed it, a control, a tick, a
+// media key or a modal window's loop.
 class MediaBus {
 public:
     virtual ~MediaBus() = default;
-    // Tells the desktop what changed since the last call, if anything.
+    // Tells the desktop what changed since it was last told, if anything.
     virtual void refresh() = 0;
 };
-
-inline constexpr const char* kMediaBusName = "org.mpris.MediaPlayer2.ruvomp3";
 
 // Null when there is no session bus or the name is taken.
 std::unique_ptr<MediaBus> connectMediaBus(MediaControls controls);

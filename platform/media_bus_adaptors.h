@@ -27,8 +27,8 @@ public:
     bool canQuit() const { return true; }
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
-    QString identity() const { return QStringLiteral("RuvoMP3播放器"); }
-    QString desktopEntry() const { return QStringLiteral("org.example.ruvo.ruvomp3"); }
+    QString identity() const;
+    QString desktopEntry() const;
     // The player opens no files from outside: nothing to offer here.
     QStringList supportedUriSchemes() const { return {}; }
     QStringList supportedMimeTypes() const { return {}; }

@@ -1,5 +1,7 @@
 #include "platform/record_file.h"
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <stdlib.h>

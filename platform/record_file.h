@@ -7,11 +7,12 @@
 // earlier file of that name stays whole until the new one is complete, and a
 // save that fails or is killed leaves nothing half-written under the name.
 
-#include <sqlite3.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/file_length.h"
+#include "playback/progress.h"
 
 namespace playback {
 
@@ -40,13 +41,6 @@ const 文件类型* 查找类型(std::string_view 路径) {
     for (const 文件类型& 类型 : 类型表)
         if (包含(路径, 类型.标记, 类型.区分大小写)) return &类型;
     return nullptr;
-}
-
-std::string 分秒文本(std::int64_t 秒) {
-    if (秒 < 0) return std::string(1, '-').append(分秒文本(-秒));
-    const std::int64_t 分 = 秒 / 60;
-    const std::int64_t 余 = 秒 % 60;
-    return std::to_string(分) + (余 >= 10 ? ":" : ":0") + std::to_string(余);
 }
 
 播放控制::播放控制(forms::主窗口& 窗体, 播放状态& 状态, platform::AudioOutput& 音频)

@@ -31,16 +31,6 @@ struct 文件类型 {
 // the path contains; null when none does.
 const 文件类型* 查找类型(std::string_view 路径);
 
-// Minutes and seconds: 249 → "4:09", 600 → "10:00", -75 → "-1:15".
-std::string 分秒文本(std::int64_t 秒);
-
-// A counter's caption read back as a number; 0 when it holds none.
-double 数值(const std::string& 文本);
-
-// The width of a text in the display's units: 1 for each ASCII character and
-// 2 for each other character, as a double-byte code page counts them.
-std::int64_t 显示宽度(std::string_view 文本);
-
 class 播放控制 {
 public:
     播放控制(forms::主窗口& 窗体, 播放状态& 状态, platform::AudioOutput& 音频);
@@ -50,9 +40,11 @@ public:
     void 播放上一首();
     void 播放下一首();
 
-    // The progress clock's tick, once a second while a track plays.
+    // The progress clock's tick, once a second while a track plays
+    // (progress.cpp).
     void 进度时钟();
-    // The title marquee's tick, every 100 ms while a track plays.
+    // The title marquee's tick, every 100 ms while a track plays
+    // (marquee.cpp).
     void 标题滚动();
 
 private:

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "playback/controller.h"
+#include "playback/marquee.h"
 
 namespace playback {
 

@@ -9,6 +9,7 @@
 
 #include "platform/file_length.h"
 #include "playback/controller.h"
+#include "playback/progress.h"
 
 namespace playback {
 
@@ -22,6 +23,13 @@ constexpr double 容差 = 0.0000001;
 constexpr std::int64_t 最远 = 1 << 24;
 
 }  // namespace
+
+std::string 分秒文本(std::int64_t 秒) {
+    if (秒 < 0) return std::string(1, '-').append(分秒文本(-秒));
+    const std::int64_t 分 = 秒 / 60;
+    const std::int64_t 余 = 秒 % 60;
+    return std::to_string(分) + (余 >= 10 ? ":" : ":0") + std::to_string(余);
+}
 
 double 数值(const std::string& 文本) {
     if (文本.empty()) return 0;

@@ -1,62 +1,28 @@
 #include "playlist/operations.h"
 
-#include <filesystem>
-
-#include "platform/file_search.h"
-#include "platform/volumes.h"
+#include "playlist/add_files.h"
 
 namespace playlist {
-
-添加文件窗口::添加文件窗口(ui::ListBox& 列表) : 列表_(列表) {
-    auto& f = 窗体_;
-    std::error_code error;
-    const std::string start = std::filesystem::current_path(error).string();
-    const std::string here = start.empty() ? "/" : start;
-
-    // The boxes start where the process stands, before any event is bound,
-    // so nothing reads the volume's root on the way there.
-    f.驱动器框1.setDrive(platform::volumeOf(here, f.驱动器框1.drives()));
-    f.目录框1.setDirectory(here);
-    f.文件框1.setDirectory(here);
-    f.组合框1.setCurrentIndex(0);
-    f.文件框1.setPattern(f.组合框1.text(0));
-
-    auto run = [](auto handler) { return [handler](const std::string&) { handler(); }; };
-    ui::bind(f.form, forms::打开音频文件窗口事件表(),
-             {
-                 {"驱动器改变", run([this] { 驱动器改变(); })},
-                 {"目录改变", run([this] { 目录改变(); })},
-                 {"类型选定", run([this] { 类型选定(); })},
-                 {"添加并关闭", run([this] { 添加并关闭(); })},
-                 {"关闭", run([this] { 窗体_.窗口.close(); })},
-             });
-}
-
-void 添加文件窗口::驱动器改变() { 窗体_.目录框1.setDirectory(窗体_.驱动器框1.drive()); }
-
-void 添加文件窗口::目录改变() { 窗体_.文件框1.setDirectory(窗体_.目录框1.directory()); }
-
-void 添加文件窗口::类型选定() { 窗体_.文件框1.setPattern(窗体_.组合框1.text(窗体_.组合框1.currentIndex())); }
-
-// Every matching file of the one directory, in the order the search yields
-// them. They go into the list in one batch: a folder of a hundred thousand
-// files then costs one update of the list, not one per file.
-void 添加文件窗口::添加并关闭() {
-    auto& f = 窗体_;
-    const std::string 类型 = f.组合框1.text(f.组合框1.currentIndex());
-    const std::string 目录 = f.目录框1.directory();
-    platform::FileSearch 查找;
-    std::vector<std::string> 路径;
-    for (std::string 名 = 查找.findFirst(platform::joinPath(目录, 类型)); !名.empty(); 名 = 查找.findNext())
-        路径.push_back(platform::joinPath(目录, 名));
-    列表_.addItems(路径);
-    f.窗口.close();
-    查找.end();
-}
 
 void 列表操作::删除当前项() { w_.列表框1.removeItem(w_.列表框1.currentIndex()); }
 
 void 列表操作::清空播放列表() { w_.列表框1.clear(); }
+
+void 列表操作::移到顶部() {
+    auto& 列表 = w_.列表框1;
+    const int i = 列表.currentIndex();
+    if (i < 0) return;
+    列表.moveItem(i, 0);
+    列表.setCurrentIndex(0);
+}
+
+void 列表操作::移到底部() {
+    auto& 列表 = w_.列表框1;
+    const int i = 列表.currentIndex();
+    if (i < 0) return;
+    列表.moveItem(i, 列表.count() - 1);
+    列表.setCurrentIndex(列表.count() - 1);
+}
 
 void 列表操作::添加音频文件() {
     添加文件窗口 窗口(w_.列表框1);

@@ -12,6 +12,7 @@
 
 #include "platform/file_search.h"
 #include "platform/volumes.h"
+#include "playlist/add_files.h"
 #include "playlist/operations.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/wait.h"

@@ -10,6 +10,7 @@
 
 #include "about/about.h"
 #include "app/chrome.h"
+#include "playlist/add_files.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/reference_image.h"
 
@@ -91,6 +92,26 @@ std::vector<std::string> captionsOf(const ui::PopupMenu& menu) {
     std::vector<std::string> captions;
     for (const auto& item : menu.items()) captions.push_back(item.caption);
     return captions;
+}
+
+// Every row of every window's event table and of both menus finds its control,
+// its event and code for its operation.
+TEST_F(PlayerTest, EveryWindowAndMenuBindsEveryRow) {
+    const auto mainCode = [this](forms::主窗口操作 op) { return player->操作(op); };
+    EXPECT_EQ(ui::tryBind(w().form, forms::主窗口事件表(), mainCode), std::vector<std::string>{});
+    for (const auto* table : {&app::主菜单表(), &app::列表菜单表()}) {
+        ui::PopupMenu menu("试");
+        EXPECT_EQ(ui::tryFillMenu(menu, *table, mainCode), std::vector<std::string>{});
+        EXPECT_EQ(menu.items().size(), table->size());
+    }
+    playlist::添加文件窗口 addFiles(w().列表框1);
+    EXPECT_EQ(ui::tryBind(addFiles.窗体().form, forms::打开音频文件窗口事件表(),
+                          [&](forms::打开音频文件窗口操作 op) { return addFiles.操作(op); }),
+              std::vector<std::string>{});
+    forms::关于窗口 aboutWindow;
+    EXPECT_EQ(ui::tryBind(aboutWindow.form, forms::关于窗口事件表(),
+                          [&](forms::关于窗口操作 op) { return about::操作(aboutWindow, op); }),
+              std::vector<std::string>{});
 }
 
 TEST_F(PlayerTest, MenusHoldTheirItemsInOrder) {

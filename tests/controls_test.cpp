@@ -15,6 +15,12 @@
 
 namespace {
 
+enum class 试 { 右, 移, 左, 点, 放, 双, 无 };
+std::string_view nameOf(试 op) {
+    static constexpr std::string_view names[] = {"右", "移", "左", "点", "放", "双", "无"};
+    return names[static_cast<int>(op)];
+}
+
 TEST(ListBox, IndexThatNamesNoItemLeavesNoneCurrent) {
     QWidget parent;
     ui::ListBox list("列表", &parent);
@@ -140,16 +146,17 @@ TEST(Control, MouseEventsDoNotTravelToTheParent) {
     ui::Form form(rows);
     std::vector<std::string> seen;
     auto log = [&](const std::string& control) { seen.push_back(control); };
-    const std::vector<ui::Binding> table = {
-        {"窗", ui::Event::RightPressed, "右"},   {"窗", ui::Event::MouseMoved, "移"},
-        {"窗", ui::Event::LeftPressed, "左"},    {"钮", ui::Event::MouseMoved, "移"},
-        {"钮", ui::Event::Clicked, "点"},        {"签", ui::Event::LeftPressed, "左"},
-        {"签", ui::Event::LeftReleased, "放"},   {"签", ui::Event::DoubleClick, "双"},
+    using enum 试;
+    const std::vector<ui::Binding<试>> table = {
+        {"窗", ui::Event::RightPressed, 右}, {"窗", ui::Event::MouseMoved, 移}, {"窗", ui::Event::LeftPressed, 左},
+        {"钮", ui::Event::MouseMoved, 移},   {"钮", ui::Event::Clicked, 点},    {"签", ui::Event::LeftPressed, 左},
+        {"签", ui::Event::LeftReleased, 放}, {"签", ui::Event::DoubleClick, 双},
     };
-    ui::Operations ops;
-    for (const char* op : {"右", "移", "左", "点", "放", "双"})
-        ops[op] = [&, op](const std::string& control) { log(std::string(op) + control); };
-    EXPECT_TRUE(ui::bind(form, table, ops).empty());
+    EXPECT_EQ(ui::tryBind(form, table,
+                          [&](试 op) -> ui::Operation {
+                              return [&, op](const std::string& control) { log(std::string(nameOf(op)) + control); };
+                          }),
+              std::vector<std::string>{});
     form.get<ui::Window>("窗").show();
 
     QWidget* button = form.get<ui::Control>("钮").widget();
@@ -176,21 +183,40 @@ TEST(Control, MouseEventsDoNotTravelToTheParent) {
     EXPECT_EQ(seen, (std::vector<std::string>{"右窗"}));
 }
 
-TEST(Form, UnsuppliedOperationsStayUnbound) {
+// A row that cannot be bound is named whole in the fault, and the rows
+// around it are bound all the same.
+TEST(Form, WiringFaultsNameTheirRows) {
     const std::vector<ui::Row> rows = {
         {ui::Kind::Window, "窗", "", 0, 0, 100, 100},
         {ui::Kind::Timer, "钟", "窗", 0, 0, 0, 0, false, {.interval = 0}},
     };
     ui::Form form(rows);
-    const std::vector<ui::Binding> table = {{"钟", ui::Event::Tick, "有"}, {"钟", ui::Event::Tick, "无"},
-                                            {"钟", ui::Event::Clicked, "有"}};
     int ran = 0;
-    const auto unbound = ui::bind(form, table, {{"有", [&](const std::string&) { ++ran; }}});
-    ASSERT_EQ(unbound.size(), 2u);
-    EXPECT_EQ(unbound[0].operation, "无");
-    EXPECT_EQ(unbound[1].event, ui::Event::Clicked) << "a timer has no click";
+    auto code = [&](试 op) -> ui::Operation {
+        if (op == 试::无) return {};
+        return [&](const std::string&) { ++ran; };
+    };
+    using enum 试;
+    const std::vector<ui::Binding<试>> table = {
+        {"钟", ui::Event::Tick, 点}, {"钟", ui::Event::Tick, 无}, {"钟", ui::Event::Clicked, 点}, {"钟表", ui::Event::Tick, 点}};
+    EXPECT_EQ(ui::tryBind(form, table, code), (std::vector<std::string>{
+                                                  "窗: {钟, Tick, 无}: the operation has no code",
+                                                  "窗: {钟, Clicked, 点}: 钟 has no event Clicked",
+                                                  "窗: {钟表, Tick, 点}: the design has no control 钟表",
+                                              }));
     form.get<ui::Timer>("钟").tick();
     EXPECT_EQ(ran, 1);
+
+    ui::PopupMenu menu("菜");
+    const std::vector<ui::MenuRow<试>> items = {{"甲", 点}, {"-"}, {"乙", 无}, {"-", 点}, {"丙"}};
+    EXPECT_EQ(ui::tryFillMenu(menu, items, code), (std::vector<std::string>{
+                                                      "菜: {乙, 无}: the operation has no code",
+                                                      "菜: {-, 点}: a separator runs nothing",
+                                                      "菜: {丙, }: the item runs no operation",
+                                                  }));
+    ASSERT_EQ(menu.items().size(), 2u);
+    menu.choose(0);
+    EXPECT_EQ(ran, 2);
 }
 
 }  // namespace

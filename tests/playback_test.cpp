@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "playback/marquee.h"
+#include "playback/progress.h"
+#include "tests/support/case_names.h"
 #include "tests/support/player_fixture.h"
 
 namespace {
@@ -50,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"music/Song.WAV", "music", kWav},
                       TypeCase{"music/Tune.Mid", "music", kMidi},
                       TypeCase{"WAVES/x.MP3", "music", kWav},         // MP3 in capitals, but WAV in the folder
-                      TypeCase{"music/readme.txt", "", 0}));
+                      TypeCase{"music/readme.txt", "", 0}),
+    testing_support::CaseName<&TypeCase::path>());
 
 struct LengthCase {
     const char* name;
@@ -86,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Files, TrackLength,
                                            LengthCase{"c.mid", 50'000, 354, "5:54"},
                                            LengthCase{"d.mp3", 16'006, 0, "0:00"},
                                            // over 2 GiB: a 32-bit length would read negative
-                                           LengthCase{"e.wav", 3'221'225'472LL, 33'551, "559:11"}));
+                                           LengthCase{"e.wav", 3'221'225'472LL, 33'551, "559:11"}),
+                         testing_support::CaseName<&LengthCase::name>());
 
 TEST_F(PlayerTest, TitleIsThePathOfTheItemPlaying) {
     const std::string path = dir.file("歌曲 一/第一首 song.mp3", 100);
@@ -239,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(Playlist, Stepping,
                                            StepCase{"next with none current plays the first", 3, -1, true, 0},
                                            StepCase{"previous with none current asks for -2", 3, -1, false, -1},
                                            StepCase{"next on an empty list", 0, -1, true, -1},
-                                           StepCase{"previous on an empty list", 0, -1, false, -1}));
+                                           StepCase{"previous on an empty list", 0, -1, false, -1}),
+                         testing_support::CaseName<&StepCase::what>());
 
 TEST(分秒文本, MinutesAndSeconds) {
     const std::vector<std::pair<std::int64_t, std::string>> cases = {

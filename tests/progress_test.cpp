@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "tests/support/case_names.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/wait.h"
 
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackCase{"e.mp3", 5'000'000, 313, 4, 0, "5:11"},  // too big for a step
                       TrackCase{"f.mid", 50'000, 355, 4, 0, "5:53"},
                       TrackCase{"g.mp3", 0, 1, 4, 0, ""},                 // empty: no step at all
-                      TrackCase{"gone.mp3", -1, 1, 4, 0, ""}));           // cannot be opened
+                      TrackCase{"gone.mp3", -1, 1, 4, 0, ""}),  // cannot be opened
+    testing_support::CaseName<&TrackCase::name>());
 
 TEST_F(Ticking, TheLastItemEndingStartsTheFirst) {
     const std::string a = dir.file("a.mp3", 100'000), b = dir.file("b.mp3", 40'000);

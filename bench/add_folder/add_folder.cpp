@@ -36,6 +36,7 @@
 #include "app/player.h"
 #include "bench/support/bench_support.h"
 #include "platform/ui/fonts.h"
+#include "playlist/add_files.h"
 #include "playlist/operations.h"
 #include "tests/support/fakes.h"
 

@@ -9,6 +9,24 @@ namespace ui {
 
 bool Element::setHook(Event, Hook) { return false; }
 
+const char* eventName(Event event) {
+    switch (event) {
+    case Event::CreationFinished: return "CreationFinished";
+    case Event::Clicked: return "Clicked";
+    case Event::LeftPressed: return "LeftPressed";
+    case Event::LeftReleased: return "LeftReleased";
+    case Event::DoubleClick: return "DoubleClick";
+    case Event::RightPressed: return "RightPressed";
+    case Event::MouseMoved: return "MouseMoved";
+    case Event::Tick: return "Tick";
+    case Event::SelectionChanged: return "SelectionChanged";
+    case Event::ItemChosen: return "ItemChosen";
+    case Event::DriveChanged: return "DriveChanged";
+    case Event::DirectoryChanged: return "DirectoryChanged";
+    }
+    return "?";
+}
+
 // Mouse events that a control does not want must not travel on to its parent:
 // a right press on a push button would otherwise open the window's menu, and a
 // move over a button would hide the hint the button just showed.

@@ -42,6 +42,9 @@ enum class Event {
     DirectoryChanged,
 };
 
+// The event's name as the designs' tables spell it, for messages.
+const char* eventName(Event event);
+
 using Hook = std::function<void()>;
 
 // Anything a design lists: controls with a widget, and timers or dialogs without.

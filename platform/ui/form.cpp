@@ -9,6 +9,7 @@
 namespace ui {
 
 Form::Form(const std::vector<Row>& rows, QWidget* owner) {
+    if (!rows.empty()) name_ = rows.front().name;
     for (const Row& row : rows) {
         Element& element = create(row, owner);
         byName_.emplace(row.name, &element);
@@ -167,20 +168,34 @@ Element& Form::create(const Row& row, QWidget* owner) {
     return *elements_.back();
 }
 
-std::vector<Binding> bind(const Form& form, const std::vector<Binding>& table, const Operations& operations) {
-    std::vector<Binding> unbound;
-    for (const Binding& row : table) {
-        Element* element = form.find(row.control);
-        auto op = operations.find(row.operation);
-        if (!element || op == operations.end()) {
-            unbound.push_back(row);
-            continue;
-        }
-        Operation operation = op->second;
-        std::string control = row.control;
-        if (!element->setHook(row.event, [operation, control] { operation(control); })) unbound.push_back(row);
+std::string bindRow(const Form& form, const std::string& control, Event event, std::string_view operation,
+                    Operation code) {
+    const std::string row = form.name() + ": {" + control + ", " + eventName(event) + ", " + std::string(operation) + "}";
+    Element* element = form.find(control);
+    if (!element) return row + ": the design has no control " + control;
+    if (!code) return row + ": the operation has no code";
+    if (!element->setHook(event, [code = std::move(code), control] { code(control); }))
+        return row + ": " + control + " has no event " + eventName(event);
+    return {};
+}
+
+std::string addMenuRow(PopupMenu& menu, const std::string& caption, std::string_view operation, Operation code) {
+    if (caption == "-" && operation.empty()) {
+        menu.add(caption, {});
+        return {};
     }
-    return unbound;
+    const std::string row = menu.caption() + ": {" + caption + ", " + std::string(operation) + "}";
+    if (caption == "-") return row + ": a separator runs nothing";
+    if (operation.empty()) return row + ": the item runs no operation";
+    if (!code) return row + ": the operation has no code";
+    menu.add(caption, [code = std::move(code)] { code(""); });
+    return {};
+}
+
+void stopOnWiringFaults(const std::vector<std::string>& faults) {
+    if (faults.empty()) return;
+    for (const std::string& fault : faults) std::fprintf(stderr, "ruvomp3: wiring fault: %s\n", fault.c_str());
+    std::abort();
 }
 
 }  // namespace ui

@@ -29,6 +29,8 @@ public:
     // Shows the menu at the pointer and runs the chosen item; dismissing it
     // runs nothing.
     void popup(QWidget* owner);
+    // The same, over a window of a design.
+    void popup(const Control& owner) { popup(owner.widget()); }
     // Runs the item at `index` as if chosen; separators and items without an
     // operation do nothing.
     void choose(size_t index);

@@ -1,0 +1,28 @@
+#pragma once
+// A text on a window: the display's readouts, the counters and the hints.
+#include <optional>
+#include <string>
+
+#include "platform/ui/control.h"
+
+namespace ui {
+
+enum class Align { Left, Center };
+
+class Label : public Control {
+public:
+    Label(std::string name, QWidget* parent);
+
+    const std::string& caption() const { return caption_; }
+    void setCaption(std::string caption);
+    void setColors(std::optional<Rgb> text, std::optional<Rgb> back);
+    void setFont(const Font& font);
+    void setAlignment(Align align);
+    void setWordWrap(bool wrap);
+    void setBorder(bool border);
+
+private:
+    std::string caption_;
+};
+
+}  // namespace ui

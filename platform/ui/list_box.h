@@ -1,0 +1,41 @@
+#pragma once
+// A list of text items, the playlist's home.
+#include <string>
+#include <vector>
+
+#include "platform/ui/control.h"
+
+class QListWidget;
+
+namespace ui {
+
+// A list of text items with one current item. The current index is -1 when no
+// item is current; writing an index that names no item leaves none current, and
+// the text at such an index is empty. Adding items never makes one current.
+class ListBox : public Control {
+public:
+    ListBox(std::string name, QWidget* parent);
+
+    int count() const;
+    std::string text(int index) const;
+    std::vector<std::string> items() const;
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+    void addItem(const std::string& text);
+    void addItems(const std::vector<std::string>& texts);
+    void removeItem(int index);
+    // Moves an item to another place; the others keep their order.
+    void moveItem(int from, int to);
+    void clear();
+
+    void setColors(Rgb text, Rgb back);
+    void setFont(const Font& font);
+    bool setHook(Event event, Hook hook) override;
+
+private:
+    ListBox(std::string name, QListWidget* list);
+    QListWidget* list_;
+    Hook selectionChanged_;
+};
+
+}  // namespace ui

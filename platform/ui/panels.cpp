@@ -1,0 +1,94 @@
+#include "platform/ui/panels.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+
+#include "platform/ui/qt_support.h"
+
+namespace ui {
+
+namespace {
+
+class CanvasWidget : public QFrame {
+public:
+    explicit CanvasWidget(QWidget* parent) : QFrame(parent) {}
+    QPixmap picture;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!picture.isNull()) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(contentsRect(), picture);
+        }
+        QFrame::paintEvent(event);
+    }
+};
+
+class ShapeWidget : public QWidget {
+public:
+    explicit ShapeWidget(QWidget* parent) : QWidget(parent) {}
+    Shape shape = Shape::Rectangle;
+    QColor fill = Qt::white, line = Qt::black;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(line);
+        painter.setBrush(fill);
+        const QRect box = rect().adjusted(0, 0, -1, -1);
+        if (shape == Shape::Ellipse) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+        } else {
+            painter.drawRect(box);
+        }
+    }
+};
+
+}  // namespace
+
+Canvas::Canvas(std::string name, QWidget* parent)
+    : Control(std::move(name), new CanvasWidget(parent), Mouse::Passive) {
+    widget()->setAutoFillBackground(true);
+}
+
+void Canvas::setBackground(Rgb colour) { setRole(widget(), QPalette::Window, colour); }
+
+void Canvas::setEdge(Edge edge) {
+    auto* frame = static_cast<QFrame*>(widget());
+    frame->setFrameStyle(edge == Edge::Sunken ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+    frame->setLineWidth(1);
+}
+
+void Canvas::setPicture(const std::string& resource) {
+    static_cast<CanvasWidget*>(widget())->picture = QPixmap(qtext(resource));
+    widget()->update();
+}
+
+void Canvas::afterLeftPress() {
+    if (dragsWindow_) startWindowMove(widget());
+}
+
+PictureBox::PictureBox(std::string name, QWidget* parent)
+    : Control(std::move(name), new QLabel(parent), Mouse::Passive) {
+    static_cast<QLabel*>(widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void PictureBox::setPicture(const std::string& resource) {
+    static_cast<QLabel*>(widget())->setPixmap(QPixmap(qtext(resource)));
+}
+
+ShapeBox::ShapeBox(std::string name, QWidget* parent)
+    : Control(std::move(name), new ShapeWidget(parent), Mouse::Passive) {}
+
+void ShapeBox::setShape(Shape shape, Rgb fill, Rgb line) {
+    auto* w = static_cast<ShapeWidget*>(widget());
+    w->shape = shape;
+    w->fill = qcolor(fill);
+    w->line = qcolor(line);
+    w->update();
+}
+
+}  // namespace ui

@@ -1,0 +1,30 @@
+#pragma once
+// Small conversions between the designs' values and Qt's, for the control
+// kinds' own sources.
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+#include <QWindow>
+
+#include <string>
+
+#include "platform/ui/control.h"
+
+namespace ui {
+
+inline QColor qcolor(Rgb c) { return QColor(c.r, c.g, c.b); }
+inline QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
+inline void setRole(QWidget* widget, QPalette::ColorRole role, Rgb colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, qcolor(colour));
+    widget->setPalette(palette);
+}
+
+inline void startWindowMove(QWidget* widget) {
+    if (QWindow* window = widget->window()->windowHandle()) window->startSystemMove();
+}
+
+}  // namespace ui
