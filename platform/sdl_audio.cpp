@@ -1,7 +1,13 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 #include <cstdlib>
 #include <filesystem>
 
@@ -36,6 +42,82 @@ void chooseSoundBank() {
         }
     }
     std::fprintf(stderr, "ruvomp3: no General MIDI sound bank in /usr/share/sounds/sf2; MIDI files play silently\n");
+}
+
+std::uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+// Whether a RIFF WAVE file's format could be played. SDL_mixer divides by
+// the header's channels and block align, so a header that says 0 of either
+// kills the process; a block align that disagrees with the channels and the
+// sample size is as much a lie. Files of other kinds pass untouched.
+bool wavHeaderHolds(SDL_RWops* source) {
+    unsigned char head[12];
+    if (SDL_RWread(source, head, 1, sizeof head) != sizeof head ||
+        std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return true;
+    // The format chunk comes first in practice; a few chunks before it are
+    // allowed, a file of nothing but chunk headers is not walked for long.
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        unsigned char header[8];
+        if (SDL_RWread(source, header, 1, sizeof header) != sizeof header) return false;
+        const std::uint32_t size = le32(header + 4);
+        if (std::memcmp(header, "fmt ", 4) != 0) {
+            if (SDL_RWseek(source, size + (size & 1), RW_SEEK_CUR) < 0) return false;
+            continue;
+        }
+        unsigned char format[16];
+        if (size < sizeof format || SDL_RWread(source, format, 1, sizeof format) != sizeof format) return false;
+        const std::uint16_t tag = le16(format), channels = le16(format + 2), blockAlign = le16(format + 12),
+                            bits = le16(format + 14);
+        const std::uint32_t rate = le32(format + 4);
+        if (channels == 0 || rate == 0 || blockAlign == 0) return false;
+        constexpr std::uint16_t kPcm = 1, kFloat = 3;
+        if (tag == kPcm || tag == kFloat) return bits != 0 && blockAlign == channels * ((bits + 7) / 8);
+        return true;
+    }
+    return false;
+}
+
+// SDL_mixer's own choice of decoder by the name's extension, which it makes
+// when it opens a file by name; other names are told apart by their content.
+Mix_MusicType typeByName(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return MUS_NONE;
+    const char* ext = path.c_str() + dot + 1;
+    if (strcasecmp(ext, "wav") == 0) return MUS_WAV;
+    if (strcasecmp(ext, "mid") == 0 || strcasecmp(ext, "midi") == 0 || strcasecmp(ext, "kar") == 0) return MUS_MID;
+    if (strcasecmp(ext, "mp3") == 0 || strcasecmp(ext, "mpg") == 0 || strcasecmp(ext, "mpeg") == 0 ||
+        strcasecmp(ext, "mad") == 0)
+        return MUS_MP3;
+    return MUS_NONE;
+}
+
+// The file at `path` for the decoders, if it is a regular file whose header
+// holds. A named pipe or a device would block the window in its open or in
+// its first read until something wrote to it; a folder has nothing to play.
+SDL_RWops* openPlayable(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    FILE* file = nullptr;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
+    SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
+    if (!source) {
+        std::fclose(file);
+        return nullptr;
+    }
+    if (!wavHeaderHolds(source) || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
+        SDL_RWclose(source);
+        return nullptr;
+    }
+    return source;
 }
 
 class SdlAudio : public AudioOutput {
@@ -88,7 +170,10 @@ private:
     void play(const std::string& path, int times) {
         stop();
         if (!open_ || times < 1) return;
-        music_ = Mix_LoadMUS(path.c_str());
+        SDL_RWops* source = openPlayable(path);
+        if (!source) return;
+        // The music owns the source from here on, loaded or not.
+        music_ = Mix_LoadMUSType_RW(source, typeByName(path), SDL_TRUE);
         if (!music_) return;
         // Despite its header, Mix_PlayMusic takes the number of plays (0 also
         // plays once), not the number of repeats.

@@ -4,6 +4,10 @@
 // two are compared by cross-correlation.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <random>
 #include <string>
 #include <thread>
@@ -252,6 +257,92 @@ TEST(sound, FileThatIsNotAudioPlaysNothing) {
         audio.stop();
     });
     EXPECT_EQ(audibleSpan(heard), (std::pair<size_t, size_t>{0, 0}));
+}
+
+// A WAV file whose format chunk says what the arguments say, holding half a
+// second of a loud square wave, so that anything it played would be heard.
+std::string writeWav(const testing_support::TempDir& dir, const std::string& name, uint16_t channels, uint32_t rate,
+                     uint16_t blockAlign, uint16_t bits) {
+    std::vector<uint8_t> data(44100, 0);
+    for (size_t i = 0; i < data.size(); i += 2) data[i + 1] = (i / 200) % 2 ? 0x40 : 0xC0;
+    std::vector<uint8_t> file;
+    auto bytes = [&](const char* text) { file.insert(file.end(), text, text + 4); };
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+    bytes("RIFF"), u32(static_cast<uint32_t>(36 + data.size())), bytes("WAVE");
+    bytes("fmt "), u32(16), u16(1), u16(channels), u32(rate), u32(rate * blockAlign), u16(blockAlign), u16(bits);
+    bytes("data"), u32(static_cast<uint32_t>(data.size()));
+    file.insert(file.end(), data.begin(), data.end());
+    const std::string path = (dir.path() / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    return path;
+}
+
+// Files that would kill the player inside the decoders, or block the window
+// until something wrote to them, play nothing and return at once.
+TEST(sound, FilesThatWouldCrashOrBlockPlayNothing) {
+    testing_support::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string path;
+        bool mp3;
+    };
+    const std::string pipeWav = (dir.path() / "pipe.wav").string(), pipeMp3 = (dir.path() / "pipe.mp3").string();
+    ASSERT_EQ(::mkfifo(pipeWav.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(pipeMp3.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path() / "folder.mp3");
+    const Case cases[] = {
+        {"a WAV of 0 channels", writeWav(dir, "zero channels.wav", 0, 44100, 4, 16), false},
+        {"a WAV of rate 0", writeWav(dir, "zero rate.wav", 2, 0, 4, 16), false},
+        {"a WAV of block align 0", writeWav(dir, "zero align.wav", 2, 44100, 0, 16), false},
+        {"a WAV whose block align lies", writeWav(dir, "lying align.wav", 2, 44100, 3, 16), false},
+        {"a WAV of 0 bits a sample", writeWav(dir, "zero bits.wav", 2, 44100, 4, 0), false},
+        {"a named pipe called .wav", pipeWav, false},
+        {"a named pipe called .mp3", pipeMp3, true},
+        {"a folder called .mp3", (dir.path() / "folder.mp3").string(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
+            auto started = std::async(std::launch::async, [&] { c.mp3 ? audio.playMp3(c.path, 1) : audio.playMusic(c.path); });
+            if (started.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+                ADD_FAILURE() << "the start blocked";
+                // A writer that comes and goes lets a reader blocked on a pipe go on.
+                ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
+            }
+            started.wait();
+            ears.listen(0.3);
+            audio.stop();
+        });
+        EXPECT_EQ(audibleSpan(heard), (std::pair<size_t, size_t>{0, 0}));
+    }
+}
+
+// WAVs that are right play, so the check above refuses only what lies.
+TEST(sound, WavsOfTheCommonShapesPlay) {
+    testing_support::TempDir dir;
+    struct Case {
+        const char* what;
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t blockAlign, bits;
+    };
+    const Case cases[] = {
+        {"mono 16-bit", 1, 22050, 2, 16},
+        {"stereo 16-bit", 2, 44100, 4, 16},
+        {"stereo 8-bit", 2, 44100, 2, 8},
+        {"mono 24-bit", 1, 48000, 3, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string wav = writeWav(dir, "square.wav", c.channels, c.rate, c.blockAlign, c.bits);
+        const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
+            audio.playMusic(wav);
+            ears.listen(0.5);
+        });
+        const auto [first, last] = audibleSpan(heard);
+        EXPECT_GT(last, first) << "played silently";
+    }
 }
 
 }  // namespace
