@@ -2,12 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -41,6 +44,59 @@ bool syncPath(const std::string& path, bool directory) {
 std::string folderOf(const std::string& path) {
     const auto parent = std::filesystem::path(path).parent_path();
     return parent.empty() ? std::string(".") : parent.string();
+}
+
+// A named pipe would block the open until something wrote to it, a device
+// may never end; only a regular file is a record file.
+bool isRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+// The file a save replaces: the file a symbolic link leads to, so that the
+// link stays a link, or the name itself.
+std::string fileToReplace(const std::string& path) {
+    std::filesystem::path file = path;
+    std::error_code error;
+    // Link by link, as the system follows them, a link to a list not yet
+    // made included; a loop of links ends where it began to repeat.
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(file, error); ++hops) {
+        const std::filesystem::path next = std::filesystem::read_symlink(file, error);
+        if (error) break;
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return file.string();
+}
+
+// The name a save writes beside `name` until it is complete; mkstemp fills in
+// the six X.
+std::string tempPattern(const std::string& name) { return "." + name + ".XXXXXX"; }
+
+// Removes what saves of `name` in `folder` left behind when they were killed:
+// files of exactly the temp pattern that no running save holds locked.
+void removeAbandonedTemps(const std::string& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view candidate = entry->d_name;
+        if (candidate.size() != prefix.size() + 6 || !candidate.starts_with(prefix)) continue;
+        if (!std::all_of(candidate.begin() + static_cast<long>(prefix.size()), candidate.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 // An existing file is opened as immutable: SQLite then takes no locks and
@@ -109,8 +165,11 @@ void RecordFile::reset() {
     cursor_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
     fields_.clear();
     target_.clear();
+    requested_.clear();
     temp_.clear();
     creating_ = row_ = failed_ = false;
 }
@@ -118,18 +177,30 @@ void RecordFile::reset() {
 bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fields) {
     discard();
     if (fields.empty() || path.empty()) return false;
-    const std::string name = std::filesystem::path(path).filename().string();
-    std::string temp = folderOf(path) + "/." + name + ".XXXXXX";
+    const std::string target = fileToReplace(path);
+    const std::string name = std::filesystem::path(target).filename().string();
+    removeAbandonedTemps(folderOf(target), name);
+    std::string temp = folderOf(target) + "/" + tempPattern(name);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    // mkstemp makes a private file; a playlist gets the mode any new file would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
+    // Held until the save ends, so that no other save takes the file for an
+    // abandoned one; a killed save's lock goes with it.
+    ::flock(fd, LOCK_EX);
+    lockFd_ = fd;
+    // mkstemp makes a private file. A save over a list keeps that list's mode;
+    // a new list gets the mode any new file would.
+    struct stat replaced {};
+    if (::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        ::fchmod(fd, replaced.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
 
     temp_ = temp;
-    target_ = path;
+    target_ = target;
+    requested_ = path;
     creating_ = true;
     // The file beside the target needs no journal: until the rename it is
     // nobody's file, and a failed save simply deletes it.
@@ -163,7 +234,7 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fi
 }
 
 bool RecordFile::open(const std::string& path) {
-    if (creating_ && path == target_) {
+    if (creating_ && path == requested_) {
         if (cursor_) return true;
         std::string placeholders = "?";
         for (size_t i = 1; i < fields_.size(); ++i) placeholders += ", NULL";
@@ -171,6 +242,7 @@ bool RecordFile::open(const std::string& path) {
                                   nullptr) == SQLITE_OK;
     }
     discard();
+    if (!isRegularFile(path)) return false;
     const std::string uri = immutableUri(path);
     if (uri.empty() || sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         reset();

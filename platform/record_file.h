@@ -6,6 +6,9 @@
 // written and synced beside the chosen name and then renamed over it, so an
 // earlier file of that name stays whole until the new one is complete, and a
 // save that fails or is killed leaves nothing half-written under the name.
+// A save over a symbolic link replaces the file the link leads to, and a save
+// over a list keeps that list's mode. What a killed save leaves beside the
+// name goes with the next save there.
 
 #include <optional>
 #include <string>
@@ -74,7 +77,10 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* cursor_ = nullptr;  // reading: the records in order; creating: the insert
     std::vector<FieldDef> fields_;
-    std::string target_, temp_;      // creating: the chosen name and the file written beside it
+    // creating: the name asked for, the file it names (behind a link) and the
+    // file written beside that one
+    std::string requested_, target_, temp_;
+    int lockFd_ = -1;  // creating: the temp file, locked while the save runs
     bool creating_ = false;
     bool row_ = false;
     bool failed_ = false;

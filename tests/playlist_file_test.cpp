@@ -2,7 +2,10 @@
 // killed at any moment.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <random>
 #include <thread>
@@ -271,6 +275,73 @@ TEST_F(PlaylistFile, LoadingDuringPlaybackLeavesTheTrackPlaying) {
 
 // A save killed at any moment leaves either the earlier playlist or the new
 // one under the name, whole, and never anything else.
+// A save changes the list and nothing else the user made: the mode of the
+// file it replaces, and a link that leads to it.
+TEST_F(PlaylistFile, SaveKeepsTheFilesModeAndLinks) {
+    const std::string plain = save({"/m/a.mp3"});
+    fs::permissions(plain, fs::perms::owner_read | fs::perms::owner_write);
+    save({"/m/b.mp3"});
+    EXPECT_EQ(fs::status(plain).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::create_directory(dir.path() / "lists");
+    const fs::path real = dir.path() / "lists" / "real.qvl";
+    save({"/m/old.mp3"}, "lists/real.qvl");
+    fs::create_symlink(real, dir.path() / "link.qvl");
+    const std::string link = save({"/m/new.mp3"}, "link.qvl");
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced by a file";
+    load(real.string());
+    EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{"/m/new.mp3"}) << "the file behind the link kept the old list";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "lists"), fs::directory_iterator()), 1)
+        << "something was left beside the file behind the link";
+
+    // A link to a list that does not exist yet makes that list.
+    fs::create_symlink(dir.path() / "lists" / "later.qvl", dir.path() / "ahead.qvl");
+    save({"/m/c.mp3"}, "ahead.qvl");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "ahead.qvl"));
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "lists" / "later.qvl"));
+}
+
+// What killed saves left beside a list goes with the next save there: only
+// files of exactly the save's own pattern, and none that a running save holds.
+TEST_F(PlaylistFile, NextSaveRemovesWhatKilledSavesLeft) {
+    const std::string path = save({"/m/a.mp3"});
+    auto leave = [&](const std::string& name) {
+        std::ofstream(dir.path() / name) << "left over";
+        return name;
+    };
+    leave(".list.qvl.a1B2c3");
+    leave(".list.qvl.ZZZZZZ");
+    const std::vector<std::string> kept = {leave(".list.qvl.toolong7"), leave(".list.qvl.ab-def"),
+                                           leave(".other.qvl.a1B2c3"), leave("list.qvl.a1B2c3")};
+    const std::string running = leave(".list.qvl.Run123");
+    const int held = ::open((dir.path() / running).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    save({"/m/b.mp3"});
+    std::vector<std::string> expected = kept;
+    expected.push_back(running);
+    expected.push_back("list.qvl");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesInFolder(), expected);
+    ::close(held);
+    (void)path;
+}
+
+// A named pipe chosen as a list file loads as a file that cannot be opened,
+// at once, instead of blocking the window until something writes to it.
+TEST_F(PlaylistFile, PipeChosenAsAListDoesNotLoad) {
+    save({"/m/a.mp3"});
+    const std::string pipe = (dir.path() / "pipe.qvl").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] { return playlist::读列表文件(recordFile, pipe); });
+    if (loading.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+        ADD_FAILURE() << "loading blocked on the pipe";
+        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_FALSE(loading.get().has_value());
+}
+
 TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
     testing_support::TempDir dir;
     const std::string path = (dir.path() / "list.qvl").string();
@@ -324,6 +395,12 @@ TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
     }
     EXPECT_GT(sawOld, 0) << "no kill came early enough: the test saw only one side";
     EXPECT_GT(sawNew, 0) << "no kill came late enough: the test saw only one side";
+
+    // The next whole save takes away every temp file the kills left.
+    ASSERT_TRUE(playlist::写列表文件(file, path, oldItems));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"list.qvl"});
 }
 
 }  // namespace
