@@ -2,6 +2,7 @@
 #include <QIcon>
 
 #include "app/player.h"
+#include "platform/media_bus.h"
 #include "platform/ui/fonts.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     // the player do not inherit it.
     const bool userChose = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (!userChose) qputenv("QT_XCB_NO_MITSHM", "1");
+    platform::settleSessionBusAddress();
     QApplication application(argc, argv);
     if (!userChose) qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setApplicationName(QStringLiteral("ruvomp3"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QSettings>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -34,7 +35,14 @@ QString suffixOf(const std::string& filter) {
 
 class QtDialogs : public Dialogs {
 public:
-    explicit QtDialogs(QWidget* owner) : owner_(owner) {}
+    explicit QtDialogs(QWidget* owner) : owner_(owner) {
+        // Qt's file dialog keeps its history and the last folder in the
+        // user's QtProject settings whenever one closes, and nothing turns
+        // that off. The player reads and writes no settings, so its dialogs
+        // are given a settings folder in which no file can ever be made.
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    }
 
     // Dialogs sit over the window the user is working in.
     QWidget* parent() const { return owner_ ? owner_ : QApplication::activeWindow(); }

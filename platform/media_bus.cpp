@@ -1,9 +1,12 @@
 #include "platform/media_bus.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractEventDispatcher>
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QDBusMessage>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -95,7 +98,19 @@ private:
 
 }  // namespace
 
+void settleSessionBusAddress() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QByteArray socket = QFile::encodeName(runtime + QStringLiteral("/bus"));
+    struct stat info {};
+    if (!runtime.isEmpty() && ::stat(socket.constData(), &info) == 0 && S_ISSOCK(info.st_mode))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket.toPercentEncoding("/*", "~"));
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 std::unique_ptr<MediaBus> connectMediaBus(MediaControls controls) {
+    settleSessionBusAddress();
     auto bus = std::make_unique<DBusMediaBus>(std::move(controls));
     if (!bus->attach()) return nullptr;
     return bus;

@@ -38,6 +38,14 @@ public:
     virtual void refresh() = 0;
 };
 
+// Gives the process the session bus address that the D-Bus library would
+// use: the one it was given, else the user session's bus at
+// $XDG_RUNTIME_DIR/bus, else one that connects nowhere. Left without one, the
+// library (asked by Qt's accessibility as much as by the media bus) starts a
+// bus of its own through X11's autolaunch, and that bus outlives the player.
+// Call before the application object is made.
+void settleSessionBusAddress();
+
 // Null when there is no session bus or the name is taken.
 std::unique_ptr<MediaBus> connectMediaBus(MediaControls controls);
 

@@ -135,9 +135,38 @@ no_bus() {
   ((E2E_STATUS == 0)) || e2e_fail "player exited with status $E2E_STATUS"
 }
 
-cases=(transport raise quit no_bus)
+# No bus address at all, as in a bare X session: the player starts no bus of
+# its own (the D-Bus library would autolaunch one that outlives it) and works
+# as ever without the media controls.
+no_bus_address() {
+  unset DBUS_SESSION_BUS_ADDRESS
+  make_music
+  e2e_start_player "$player"
+  dt_fill_list
+  dt_click "$E2E_WINDOW" 124 100
+  dt_click "$E2E_WINDOW" 185 100
+  e2e_wait_exit "$E2E_WAIT"
+  ((E2E_STATUS == 0)) || e2e_fail "player exited with status $E2E_STATUS"
+  local left
+  left=$(bus_daemons_of_this_run)
+  [[ -z $left ]] || {
+    kill -KILL $(cut -d' ' -f1 <<<"$left") 2>/dev/null || true
+    e2e_fail "bus processes outlived the player: $left"
+  }
+}
 
-e2e_case_setup() { [[ $2 == no_bus ]] || dt_private_bus "$@"; }
+# The D-Bus processes started under this run's home folder, with their command lines.
+bus_daemons_of_this_run() {
+  local pid
+  for pid in $(pgrep -f 'dbus-(daemon|launch)' || true); do
+    grep -qzF "HOME=$E2E_TMP/home" "/proc/$pid/environ" 2>/dev/null || continue
+    echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+  done
+}
+
+cases=(transport raise quit no_bus no_bus_address)
+
+e2e_case_setup() { [[ $2 == no_bus* ]] || dt_private_bus "$@"; }
 
 # One case, on a server of its own.
 run_case() {

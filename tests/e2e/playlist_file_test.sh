@@ -84,3 +84,8 @@ pl_expect_next "$songs/a.mp3"
 echo "ok - loading mylist.qvl brings back a.mp3 and b.mp3 in order"
 
 e2e_running "$E2E_PLAYER_PID" || failed "the player ended on its own"
+
+# The dialogs were used many times; the player keeps no settings of them.
+written=$(find "$HOME" "$XDG_CONFIG_HOME" -type f 2>/dev/null | grep -v '/openbox/' || true)
+[[ -z $written ]] || failed "the player wrote settings: $written"
+echo "ok - the file dialogs leave no settings behind"
