@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "platform/media_bus_adaptors.h"
+#include "platform/ui/shown_text.h"
 
 namespace platform {
 
@@ -34,12 +35,18 @@ QVariantMap MediaPlayer::metadata(const MediaState& state) {
     if (!state.playing || state.path.empty())
         return {{QStringLiteral("mpris:trackid"),
                  QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack"))}};
-    const QString path = QString::fromStdString(state.path);
+    const QString path = ui::shownText(state.path);
+    // Readers parse this as a URI, which may hold no spaces and no raw
+    // non-ASCII; a name that is not UTF-8 is escaped byte by byte, so the URI
+    // still names the very file.
+    const QString url = ui::isUtf8(state.path)
+                            ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+                            : QStringLiteral("file://") +
+                                  QString::fromLatin1(QByteArray::fromStdString(state.path).toPercentEncoding("/"));
     return {
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/Track/current"))},
         {QStringLiteral("xesam:title"), QFileInfo(path).completeBaseName()},
-        // Readers parse this as a URI, which may hold no spaces and no raw non-ASCII.
-        {QStringLiteral("xesam:url"), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
+        {QStringLiteral("xesam:url"), url},
         {QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(state.lengthSeconds * 1'000'000)},
     };
 }

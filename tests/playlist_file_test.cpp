@@ -2,6 +2,9 @@
 // killed at any moment.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <QTest>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -18,8 +21,10 @@
 #include <random>
 #include <thread>
 
+#include "playlist/add_files.h"
 #include "playlist/playlist_file.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -275,6 +280,41 @@ TEST_F(PlaylistFile, LoadingDuringPlaybackLeavesTheTrackPlaying) {
 
 // A save killed at any moment leaves either the earlier playlist or the new
 // one under the name, whole, and never anything else.
+// A name that is not UTF-8 (GBK, from an old Chinese archive) is its bytes
+// all the way: added from its folder, shown readably, played and measured,
+// saved and loaded back byte for byte.
+TEST_F(PlaylistFile, NamesThatAreNotUtf8KeepTheirBytes) {
+    const std::string gbk = "\xb8\xe8\xc7\xfa.mp3";  // 歌曲.mp3
+    fs::create_directory(dir.path() / "\xd2\xf4\xc0\xd6");  // 音乐
+    const std::string folder = (dir.path() / "\xd2\xf4\xc0\xd6").string();
+    const std::string path = dir.file("\xd2\xf4\xc0\xd6/" + gbk, 16'007 * 3);
+    ASSERT_EQ(path, folder + "/" + gbk);
+
+    playlist::添加文件窗口 window(w().列表框1);
+    window.窗体().目录框1.setDirectory(folder);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window.窗体().文件框1.complete(); }));
+    EXPECT_EQ(window.窗体().文件框1.names(), std::vector<std::string>{gbk});
+    QTest::mouseClick(window.窗体().按钮1.widget(), Qt::LeftButton);
+    ASSERT_EQ(w().列表框1.items(), std::vector<std::string>{path});
+    auto* list = qobject_cast<QListWidget*>(w().列表框1.widget());
+    EXPECT_TRUE(list->item(0)->text().endsWith(QStringLiteral("/音乐/歌曲.mp3"))) << list->item(0)->text().toStdString();
+
+    w().列表框1.setCurrentIndex(0);
+    player->播放().播放当前项();
+    EXPECT_EQ(audio.playing(), "mp3 " + path + " 1");
+    EXPECT_EQ(w().标签15.caption(), "正在播放:");
+    EXPECT_EQ(w().标签1.caption(), std::to_string(16'007 * 3)) << "the file was measured by other bytes";
+    EXPECT_EQ(w().标签3.caption(), path);
+
+    const std::string saved = (dir.path() / "list.qvl").string();
+    dialogs.answers = {saved};
+    player->列表文件().保存播放列表();
+    w().列表框1.clear();
+    load(saved);
+    EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{path});
+    EXPECT_EQ(playlist::读列表文件(recordFile, saved), std::vector<std::string>{path});
+}
+
 // A save changes the list and nothing else the user made: the mode of the
 // file it replaces, and a link that leads to it.
 TEST_F(PlaylistFile, SaveKeepsTheFilesModeAndLinks) {

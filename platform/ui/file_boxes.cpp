@@ -16,6 +16,7 @@
 
 #include "platform/file_search.h"
 #include "platform/ui/folder_reader.h"
+#include "platform/ui/shown_text.h"
 #include "platform/volumes.h"
 
 namespace ui {
@@ -100,8 +101,11 @@ bool DriveBox::setHook(Event event, Hook hook) {
 // thousand files opens without holding up the window.
 class FolderTreeModel : public QAbstractItemModel {
 public:
+    // name and path are bytes as the file system gave them; shown is the
+    // name as the tree shows it.
     struct Node {
-        QString name, path;
+        std::string name, path;
+        QString shown;
         Node* parent = nullptr;
         std::vector<std::unique_ptr<Node>> children;
         enum class State { Unread, Reading, Read } state = State::Unread;
@@ -112,11 +116,12 @@ public:
         folderIcon_ = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
     }
 
-    void setRoot(const QString& path) {
+    void setRoot(const std::string& path) {
         beginResetModel();
         top_ = std::make_unique<Node>();
         auto root = std::make_unique<Node>();
         root->name = root->path = path;
+        root->shown = shownText(path);
         root->parent = top_.get();
         top_->children.push_back(std::move(root));
         top_->state = Node::State::Read;
@@ -125,11 +130,11 @@ public:
 
     // The node of a folder inside the root, made at once along with the
     // folders above it; reading them later fills in their other subfolders.
-    QModelIndex reach(const QString& path) {
+    QModelIndex reach(const std::string& path) {
         if (!top_ || top_->children.empty()) return {};
         Node* node = top_->children.front().get();
-        const QString rest = path.mid(node->path.size());
-        for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const std::string rest = path.size() > node->path.size() ? path.substr(node->path.size()) : std::string();
+        for (const std::string& part : partsOf(rest)) {
             Node* child = childNamed(node, part);
             if (!child) {
                 const int row = static_cast<int>(node->children.size());
@@ -142,7 +147,7 @@ public:
         return indexOf(node);
     }
 
-    QString pathOf(const QModelIndex& index) const { return index.isValid() ? nodeOf(index)->path : QString(); }
+    std::string pathOf(const QModelIndex& index) const { return index.isValid() ? nodeOf(index)->path : std::string(); }
 
     // Whether `index` and every folder above it have been read.
     bool readDownTo(const QModelIndex& index) const {
@@ -173,7 +178,7 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) return {};
-        if (role == Qt::DisplayRole) return nodeOf(index)->name;
+        if (role == Qt::DisplayRole) return nodeOf(index)->shown;
         if (role == Qt::DecorationRole) return folderIcon_;
         return {};
     }
@@ -184,8 +189,8 @@ public:
         Node* node = nodeOf(parent);
         node->state = Node::State::Reading;
         node->reader = std::make_unique<FolderReader>();
-        node->reader->start(node->path.toStdString(), platform::EntryKind::Folders, {},
-                            [this, node](QStringList names, bool done) { arrived(node, names, done); });
+        node->reader->start(node->path, platform::EntryKind::Folders, {},
+                            [this, node](std::vector<std::string> names, bool done) { arrived(node, names, done); });
     }
 
 private:
@@ -199,29 +204,41 @@ private:
         return {};
     }
 
-    static Node* childNamed(Node* node, const QString& name) {
+    static std::vector<std::string> partsOf(const std::string& path) {
+        std::vector<std::string> parts;
+        size_t start = 0;
+        while (start <= path.size()) {
+            const size_t slash = std::min(path.find('/', start), path.size());
+            if (slash > start) parts.push_back(path.substr(start, slash - start));
+            start = slash + 1;
+        }
+        return parts;
+    }
+
+    static Node* childNamed(Node* node, const std::string& name) {
         for (auto& child : node->children)
             if (child->name == name) return child.get();
         return nullptr;
     }
 
-    static Node* addChild(Node* node, const QString& name) {
+    static Node* addChild(Node* node, const std::string& name) {
         auto child = std::make_unique<Node>();
         child->name = name;
-        child->path = node->path.endsWith(QLatin1Char('/')) ? node->path + name : node->path + QLatin1Char('/') + name;
+        child->shown = shownText(name);
+        child->path = platform::joinPath(node->path, name);
         child->parent = node;
         node->children.push_back(std::move(child));
         return node->children.back().get();
     }
 
-    void arrived(Node* node, const QStringList& names, bool done) {
-        QStringList fresh;
-        for (const QString& name : names)
+    void arrived(Node* node, const std::vector<std::string>& names, bool done) {
+        std::vector<std::string> fresh;
+        for (const std::string& name : names)
             if (!childNamed(node, name)) fresh.push_back(name);
-        if (!fresh.isEmpty()) {
+        if (!fresh.empty()) {
             const int first = static_cast<int>(node->children.size());
             beginInsertRows(indexOf(node), first, first + static_cast<int>(fresh.size()) - 1);
-            for (const QString& name : fresh) addChild(node, name);
+            for (const std::string& name : fresh) addChild(node, name);
             endInsertRows();
         }
         if (!done) return;
@@ -235,7 +252,7 @@ private:
         const QModelIndex parentIndex = indexOf(node);
         emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});
         std::sort(node->children.begin(), node->children.end(), [](const auto& a, const auto& b) {
-            return platform::nameOrder(a->name.toStdString(), b->name.toStdString());
+            return platform::nameOrder(a->name, b->name);
         });
         std::map<const Node*, int> rows;
         for (size_t row = 0; row < node->children.size(); ++row) rows[node->children[row].get()] = static_cast<int>(row);
@@ -261,7 +278,7 @@ DirectoryBox::DirectoryBox(std::string name, QWidget* parent)
                      [this](const QModelIndex& current, const QModelIndex&) {
                          if (setting_ || !current.isValid()) return;
                          following_ = false;
-                         changed(model_->pathOf(current).toStdString());
+                         changed(model_->pathOf(current));
                      });
     // The folders above the highlighted one are read after it is reached:
     // their other subfolders arrive and sort around it and would push it out
@@ -285,9 +302,9 @@ void DirectoryBox::setDirectory(const std::string& path) {
     setting_ = true;
     if (root != root_) {
         root_ = root;
-        model_->setRoot(qtext(root));
+        model_->setRoot(root);
     }
-    const QModelIndex index = model_->reach(qtext(path));
+    const QModelIndex index = model_->reach(path);
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) tree_->expand(up);
     tree_->expand(index);
     tree_->setCurrentIndex(index);
@@ -297,7 +314,7 @@ void DirectoryBox::setDirectory(const std::string& path) {
     changed(path);
 }
 
-std::string DirectoryBox::highlighted() const { return model_->pathOf(tree_->currentIndex()).toStdString(); }
+std::string DirectoryBox::highlighted() const { return model_->pathOf(tree_->currentIndex()); }
 
 void DirectoryBox::changed(const std::string& path) {
     directory_ = path;
@@ -312,16 +329,16 @@ bool DirectoryBox::setHook(Event event, Hook hook) {
 
 // ---- FileBox
 
-// The names the box shows, appended batch by batch and put in order once the
-// folder has been read whole.
+// The names the box shows, as bytes, appended batch by batch and put in
+// order once the folder has been read whole.
 class NameModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(names_.size()); }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= names_.size()) return {};
-        if (role == Qt::DisplayRole) return names_[index.row()];
+        if (!index.isValid() || static_cast<size_t>(index.row()) >= names_.size()) return {};
+        if (role == Qt::DisplayRole) return shownText(names_[static_cast<size_t>(index.row())]);
         return {};
     }
 
@@ -330,27 +347,23 @@ public:
         names_.clear();
         endResetModel();
     }
-    void append(const QStringList& more) {
-        if (more.isEmpty()) return;
+    void append(std::vector<std::string> more) {
+        if (more.empty()) return;
         beginInsertRows({}, static_cast<int>(names_.size()), static_cast<int>(names_.size() + more.size() - 1));
-        names_ += more;
+        names_.insert(names_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
         endInsertRows();
     }
     // The order of the search that adds the files, so that the box shows
     // them as they will be added.
     void sort() {
         emit layoutAboutToBeChanged();
-        std::vector<std::pair<std::string, QString>> keyed;
-        keyed.reserve(static_cast<size_t>(names_.size()));
-        for (const QString& name : names_) keyed.emplace_back(name.toStdString(), name);
-        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return platform::nameOrder(a.first, b.first); });
-        for (qsizetype i = 0; i < names_.size(); ++i) names_[i] = keyed[static_cast<size_t>(i)].second;
+        std::sort(names_.begin(), names_.end(), platform::nameOrder);
         emit layoutChanged();
     }
-    const QStringList& names() const { return names_; }
+    const std::vector<std::string>& names() const { return names_; }
 
 private:
-    QStringList names_;
+    std::vector<std::string> names_;
 };
 
 FileBox::FileBox(std::string name, QWidget* parent)
@@ -383,18 +396,14 @@ void FileBox::reread() {
         complete_ = true;
         return;
     }
-    reader_->start(directory_, platform::EntryKind::PlainFiles, pattern_, [this](QStringList names, bool done) {
-        model_->append(names);
+    reader_->start(directory_, platform::EntryKind::PlainFiles, pattern_, [this](std::vector<std::string> names, bool done) {
+        model_->append(std::move(names));
         if (!done) return;
         model_->sort();
         complete_ = true;
     });
 }
 
-std::vector<std::string> FileBox::names() const {
-    std::vector<std::string> result;
-    for (const QString& name : model_->names()) result.push_back(name.toStdString());
-    return result;
-}
+std::vector<std::string> FileBox::names() const { return model_->names(); }
 
 }  // namespace ui

@@ -29,7 +29,7 @@ void FolderReader::start(const std::string& folder, platform::EntryKind kind, co
     // Batches go through the application object, which outlives every reader,
     // and are looked at on the window's thread: a batch of a read that was
     // replaced, or of a reader that is gone, is dropped there.
-    auto hand = [generation, mine, deliver](QStringList names, bool done) {
+    auto hand = [generation, mine, deliver](std::vector<std::string> names, bool done) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [generation, mine, deliver, names = std::move(names), done]() mutable {
@@ -38,14 +38,14 @@ void FolderReader::start(const std::string& folder, platform::EntryKind kind, co
             Qt::QueuedConnection);
     };
     std::thread([folder, kind, pattern, generation, mine, hand] {
-        QStringList names;
-        int limit = kFirstBatch;
+        std::vector<std::string> names;
+        size_t limit = kFirstBatch;
         platform::forEachEntry(folder, kind, pattern, [&](const std::string& name) {
             if (*generation != mine) return false;
-            names.push_back(QString::fromStdString(name));
+            names.push_back(name);
             if (names.size() >= limit) {
                 hand(std::move(names), false);
-                names = QStringList();
+                names = {};
                 limit = kBatch;
             }
             return true;

@@ -4,12 +4,11 @@
 // never holds up the window. A new read, or the reader's end, drops whatever
 // an earlier read had not yet handed over.
 
-#include <QStringList>
-
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_search.h"
 
@@ -17,9 +16,9 @@ namespace ui {
 
 class FolderReader {
 public:
-    // names: the next batch; done: the read is over (the folder may not
-    // have been readable).
-    using Batch = std::function<void(QStringList names, bool done)>;
+    // names: the next batch, each name's bytes as the folder gave them;
+    // done: the read is over (the folder may not have been readable).
+    using Batch = std::function<void(std::vector<std::string> names, bool done)>;
 
     FolderReader();
     ~FolderReader();

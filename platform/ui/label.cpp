@@ -9,6 +9,7 @@
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/qt_support.h"
+#include "platform/ui/shown_text.h"
 
 namespace ui {
 
@@ -120,7 +121,7 @@ void Label::setCaption(std::string caption) {
     // The counters are rewritten every second; repaint only what changed.
     if (caption == caption_) return;
     caption_ = std::move(caption);
-    textOf(widget())->text = qtext(caption_);
+    textOf(widget())->text = shownText(caption_);
     widget()->setAccessibleName(caption_.empty() ? qtext(name()) : textOf(widget())->text);
     textOf(widget())->redraw();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/qt_support.h"
+#include "platform/ui/shown_text.h"
 
 namespace ui {
 
@@ -55,15 +56,26 @@ ListBox::ListBox(std::string name, QListWidget* list)
 
 int ListBox::count() const { return list_->count(); }
 
+namespace {
+// An item whose bytes are not UTF-8 keeps them beside the text it shows;
+// the others are the text they show.
+constexpr int kBytesRole = Qt::UserRole;
+
+std::string bytesOf(const QListWidgetItem* item) {
+    const QVariant bytes = item->data(kBytesRole);
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : item->text().toStdString();
+}
+}  // namespace
+
 std::string ListBox::text(int index) const {
     if (index < 0 || index >= list_->count()) return {};
-    return list_->item(index)->text().toStdString();
+    return bytesOf(list_->item(index));
 }
 
 std::vector<std::string> ListBox::items() const {
     std::vector<std::string> result;
     result.reserve(static_cast<size_t>(list_->count()));
-    for (int i = 0; i < list_->count(); ++i) result.push_back(list_->item(i)->text().toStdString());
+    for (int i = 0; i < list_->count(); ++i) result.push_back(bytesOf(list_->item(i)));
     return result;
 }
 
@@ -81,13 +93,19 @@ void ListBox::setCurrentIndex(int index) {
     }
 }
 
-void ListBox::addItem(const std::string& text) { list_->addItem(qtext(text)); }
+void ListBox::addItem(const std::string& text) { addItems({text}); }
 
 void ListBox::addItems(const std::vector<std::string>& texts) {
     QStringList list;
     list.reserve(static_cast<qsizetype>(texts.size()));
-    for (const auto& t : texts) list.push_back(qtext(t));
+    for (const auto& t : texts) list.push_back(shownText(t));
+    const int first = list_->count();
+    // One insertion for the lot: a folder of a hundred thousand files costs
+    // the list one update, not one per file.
     list_->addItems(list);
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (!isUtf8(texts[i]))
+            list_->item(first + static_cast<int>(i))->setData(kBytesRole, QByteArray::fromStdString(texts[i]));
 }
 
 void ListBox::removeItem(int index) {
