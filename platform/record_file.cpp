@@ -161,6 +161,8 @@ RecordFile::~RecordFile() { discard(); }
 bool RecordFile::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 void RecordFile::reset() {
+    sqlite3_blob_close(blob_);
+    blob_ = nullptr;
     sqlite3_finalize(cursor_);
     cursor_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
@@ -257,8 +259,12 @@ bool RecordFile::open(const std::string& path) {
         reset();
         return false;
     }
-    std::string columns;
-    for (size_t i = 0; i < fields_.size(); ++i) columns += (i ? ", " : "") + sqlIdentifier(fields_[i].name);
+    // The records give their types only: SQLite can tell a value's type
+    // without reading it, and a value is read (readText) only once its size
+    // is known to fit its field, so a crafted file with a value of hundreds
+    // of megabytes costs nothing to refuse.
+    std::string columns = "rowid";
+    for (const FieldDef& field : fields_) columns += ", typeof(" + sqlIdentifier(field.name) + ")";
     if (sqlite3_prepare_v2(db_, ("SELECT " + columns + " FROM records ORDER BY rowid").c_str(), -1, &cursor_,
                            nullptr) != SQLITE_OK) {
         reset();
@@ -300,14 +306,27 @@ std::optional<std::string> RecordFile::readText(const std::string& field) const 
     if (creating_ || !row_) return std::nullopt;
     for (size_t i = 0; i < fields_.size(); ++i) {
         if (fields_[i].name != field) continue;
-        const int column = static_cast<int>(i);
-        if (fields_[i].type != kTextField || sqlite3_column_type(cursor_, column) != SQLITE_TEXT) return std::nullopt;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(cursor_, column));
-        const auto bytes = static_cast<size_t>(sqlite3_column_bytes(cursor_, column));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(cursor_, static_cast<int>(i) + 1));
+        if (fields_[i].type != kTextField || !type || std::string_view(type) != "text") return std::nullopt;
+        const sqlite3_int64 row = sqlite3_column_int64(cursor_, 0);
+        if (blob_ && blobField_ == i && sqlite3_blob_reopen(blob_, row) != SQLITE_OK) return std::nullopt;
+        if (!blob_ || blobField_ != i) {
+            sqlite3_blob_close(blob_);
+            blob_ = nullptr;
+            if (sqlite3_blob_open(db_, "main", "records", field.c_str(), row, 0, &blob_) != SQLITE_OK) {
+                sqlite3_blob_close(blob_);
+                blob_ = nullptr;
+                return std::nullopt;
+            }
+            blobField_ = i;
+        }
         // A value wider than its field was never written by a save: the file
         // is damaged, and a list read from it could not be saved again.
-        if (bytes > static_cast<size_t>(std::max(0, fields_[i].width))) return std::nullopt;
-        return std::string(text, bytes);
+        const int bytes = sqlite3_blob_bytes(blob_);
+        if (bytes < 0 || bytes > std::max(0, fields_[i].width)) return std::nullopt;
+        std::string text(static_cast<size_t>(bytes), '\0');
+        if (bytes > 0 && sqlite3_blob_read(blob_, text.data(), bytes, 0) != SQLITE_OK) return std::nullopt;
+        return text;
     }
     return std::nullopt;
 }

@@ -16,6 +16,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_blob;
 
 namespace platform {
 
@@ -75,7 +76,10 @@ private:
     void reset();
 
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* cursor_ = nullptr;  // reading: the records in order; creating: the insert
+    sqlite3_stmt* cursor_ = nullptr;  // reading: the records' rowids and types in order; creating: the insert
+    // reading: the value last read, of the field at blobField_
+    mutable sqlite3_blob* blob_ = nullptr;
+    mutable size_t blobField_ = 0;
     std::vector<FieldDef> fields_;
     // creating: the name asked for, the file it names (behind a link) and the
     // file written beside that one

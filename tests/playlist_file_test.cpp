@@ -280,6 +280,25 @@ TEST_F(PlaylistFile, LoadingDuringPlaybackLeavesTheTrackPlaying) {
 
 // A save killed at any moment leaves either the earlier playlist or the new
 // one under the name, whole, and never anything else.
+// A value far wider than its field is refused without being read: loading
+// such a file costs no more memory than a good one.
+TEST_F(PlaylistFile, HugeValueIsRefusedUnread) {
+    const std::string path = save({"/m/a.mp3", "/m/b.mp3"});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO records VALUES (CAST(zeroblob(20000000) AS TEXT))", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    w().列表框1.clear();
+    w().列表框1.addItem("/m/kept.mp3");
+    sqlite3_memory_highwater(1);
+    load(path);
+    const sqlite3_int64 peak = sqlite3_memory_highwater(0);
+    EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{"/m/kept.mp3"}) << "a damaged file changed the list";
+    EXPECT_LT(peak, 8'000'000) << "SQLite held " << peak << " bytes while loading";
+}
+
 // A name that is not UTF-8 (GBK, from an old Chinese archive) is its bytes
 // all the way: added from its folder, shown readably, played and measured,
 // saved and loaded back byte for byte.
