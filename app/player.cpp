@@ -33,9 +33,17 @@ ui::Operation 播放器::操作(forms::主窗口操作 op) {
     case Op::播放下一首: return run([this] { 播放_.播放下一首(); });
     case Op::删除当前项: return run([this] { 列表_.删除当前项(); });
     case Op::清空播放列表: return run([this] { 列表_.清空播放列表(); });
-    case Op::添加音频文件: return run([this] { 列表_.添加音频文件(); });
+    // The list gains something to play only through these two: the sound
+    // gets ready in the background while the user chooses.
+    case Op::添加音频文件: return run([this] {
+        services_.音频.prepare();
+        列表_.添加音频文件();
+    });
     case Op::保存播放列表: return run([this] { 列表文件_.保存播放列表(); });
-    case Op::载入播放列表: return run([this] { 列表文件_.载入播放列表(); });
+    case Op::载入播放列表: return run([this] {
+        services_.音频.prepare();
+        列表文件_.载入播放列表();
+    });
     case Op::最小化主窗口: return run([this] { app::最小化主窗口(主窗口_); });
     case Op::置顶主窗口: return run([this] { app::置顶主窗口(主窗口_); });
     case Op::切换列表面板: return run([this] { app::切换列表面板(主窗口_, 列表展开标志_); });

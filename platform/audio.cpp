@@ -1,7 +1,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,32 @@ std::vector<std::string> moduleCandidates() {
     return candidates;
 }
 
+// Loads the module and opens its output. The module stays loaded for the
+// rest of the run: the output it made lives in its code.
+std::unique_ptr<AudioOutput> loadOutput() {
+    std::string why;
+    for (const std::string& candidate : moduleCandidates()) {
+        void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            if (why.empty()) why = ::dlerror();
+            continue;
+        }
+        using Open = AudioOutput* (*)();
+        if (auto open = reinterpret_cast<Open>(::dlsym(module, kEntryPoint))) return std::unique_ptr<AudioOutput>(open());
+    }
+    std::fprintf(stderr, "ruvomp3: no sound module (%s); playing silently\n", why.c_str());
+    return nullptr;
+}
+
+// Loading the module and opening the device take from a few dozen
+// milliseconds to over a second on a busy machine; done on a thread of their
+// own, they hold up neither the window nor, once prepared, the first start.
 class LazyAudio : public AudioOutput {
 public:
+    ~LazyAudio() override {
+        if (loading_.valid()) loading_.wait();
+    }
+
     void playMp3(const std::string& path, int times) override {
         if (AudioOutput* out = output()) out->playMp3(path, times);
     }
@@ -50,38 +76,35 @@ public:
     }
     // Before the first start nothing can be playing.
     void stop() override {
-        if (real_) real_->stop();
+        if (AudioOutput* out = ready()) out->stop();
     }
-    std::string driver() const override { return real_ ? real_->driver() : std::string(); }
+    std::string driver() const override {
+        const AudioOutput* out = ready();
+        return out ? out->driver() : std::string();
+    }
+    void prepare() override {
+        if (tried_) return;
+        tried_ = true;
+        loading_ = std::async(std::launch::async, loadOutput);
+    }
 
 private:
     AudioOutput* output() {
-        if (!tried_) load();
+        prepare();
+        if (loading_.valid()) real_ = loading_.get();
         return real_.get();
     }
 
-    // The module stays loaded for the rest of the run: the output it made
-    // lives in its code.
-    void load() {
-        tried_ = true;
-        std::string why;
-        for (const std::string& candidate : moduleCandidates()) {
-            void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!module) {
-                if (why.empty()) why = ::dlerror();
-                continue;
-            }
-            using Open = AudioOutput* (*)();
-            if (auto open = reinterpret_cast<Open>(::dlsym(module, kEntryPoint))) {
-                real_.reset(open());
-                return;
-            }
-        }
-        std::fprintf(stderr, "ruvomp3: no sound module (%s); playing silently\n", why.c_str());
+    // The output if it is open, without waiting for it.
+    AudioOutput* ready() const {
+        if (loading_.valid() && loading_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            real_ = loading_.get();
+        return real_.get();
     }
 
-    bool tried_ = false;
-    std::unique_ptr<AudioOutput> real_;
+    bool tried_ = false;  // a module that could not be loaded is not looked for again
+    mutable std::future<std::unique_ptr<AudioOutput>> loading_;
+    mutable std::unique_ptr<AudioOutput> real_;
 };
 
 }  // namespace

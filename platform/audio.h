@@ -16,12 +16,17 @@ public:
     virtual void playMusic(const std::string& path) = 0;
     // Stops whatever plays; harmless when nothing does.
     virtual void stop() = 0;
+    // Readies the output in the background (the sound module loaded, the
+    // device open), so that the first start need not wait for it. Harmless
+    // to call again; a start before it is done waits for it.
+    virtual void prepare() {}
     // The sound driver in use ("pulseaudio", "alsa", "dummy", ...), or "" while
     // no device is open: before the first start, or with no output at all.
     virtual std::string driver() const { return {}; }
 };
 
-// Sound through SDL2_mixer, opened when the first track starts. Never fails:
+// Sound through SDL2_mixer, opened when prepared or when the first track
+// starts, whichever comes first. Never fails:
 // without a sound device it plays into SDL's silent driver and says so once on
 // stderr.
 std::unique_ptr<AudioOutput> openSdlAudio();

@@ -297,6 +297,17 @@ TEST_F(PlayerTest, EditingTheListLeavesThePlayingSoundAlone) {
     EXPECT_EQ(w().标签15.caption(), "没有媒体文件");
 }
 
+// The list gains something to play only through the add-files window or a
+// list file; the sound gets ready while the user chooses, not before.
+TEST_F(PlayerTest, ChoosingWhatToPlayReadiesTheSound) {
+    EXPECT_EQ(audio.prepared, 0) << "the start readies nothing";
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    QTest::mouseClick(w().打开按钮.widget(), Qt::LeftButton);
+    EXPECT_EQ(audio.prepared, 1);
+    QTest::mouseClick(w().打开mp3列表按钮.widget(), Qt::LeftButton);  // the dialog is answered: cancelled
+    EXPECT_EQ(audio.prepared, 2);
+}
+
 // The open button runs the real window modally; the main window's clock keeps
 // ticking inside its loop.
 TEST_F(PlayerTest, OpenButtonAddsThroughTheModalWindow) {

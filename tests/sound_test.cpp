@@ -79,6 +79,17 @@ double rms(const Stereo& s, size_t from, size_t to) {
     return to > from ? std::sqrt(sum / (2.0 * (to - from))) : 0.0;
 }
 
+// Polls `condition` until it holds or a generous deadline passes.
+template <class Condition>
+bool waitFor(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // Frames the disk driver has written to `file` so far.
 size_t framesWritten(const std::string& file) {
     std::error_code error;
@@ -161,6 +172,19 @@ TEST(sound, PlaysMp3AndWavAsSoxDecodesThem) {
         EXPECT_GT(match.left, 0.99);
         EXPECT_GT(match.right, 0.99);
     }
+}
+
+// Prepared, the output opens its device on its own thread, before any start.
+TEST(sound, PreparedOutputOpensItsDeviceBeforeTheFirstStart) {
+    testing_support::TempDir dir;
+    const std::string file = (dir.path() / "heard.raw").string();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    auto audio = platform::openSdlAudio();
+    EXPECT_EQ(audio->driver(), "") << "nothing is opened before it is asked for";
+    audio->prepare();
+    EXPECT_TRUE(waitFor([&] { return audio->driver() == "disk"; })) << "the device never opened";
+    EXPECT_TRUE(waitFor([&] { return framesWritten(file) > 0; })) << "the opened device writes nothing";
 }
 
 TEST(sound, PlaysMp3AsManyTimesAsAsked) {

@@ -21,6 +21,7 @@ public:
         calls.push_back("stop");
         if (onStop) onStop();
     }
+    void prepare() override { ++prepared; }
 
     // The last start request, or "" when none came after the last stop.
     std::string playing() const {
@@ -31,6 +32,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    int prepared = 0;
     std::function<void()> onStop;  // lets a test look at the window as a start begins
 };
 
