@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QTreeView>
 #include <QTest>
 #include <QTimer>
@@ -222,11 +222,12 @@ TEST(Volumes, RootFirstThenTheVolumesThatHoldFiles) {
 TEST_F(PlayerTest, TheHighlightedItemIsTheCurrentOne) {
     const std::string a = dir.file("a.mp3", 1000), b = dir.file("b.mp3", 1000), c = dir.file("c.mp3", 1000);
     fill({a, b, c});
-    auto* list = qobject_cast<QListWidget*>(w().列表框1.widget());
+    auto* list = qobject_cast<QListView*>(w().列表框1.widget());
+    auto row = [&](int r) { return list->visualRect(list->model()->index(r, 0)); };
     ASSERT_NE(list, nullptr);
     QWidget* view = list->viewport();
-    const QPoint second = list->visualItemRect(list->item(1)).center();
-    const QPoint belowTheItems(10, list->visualItemRect(list->item(2)).bottom() + 20);
+    const QPoint second = row(1).center();
+    const QPoint belowTheItems(10, row(2).bottom() + 20);
     ASSERT_LT(belowTheItems.y(), view->height()) << "the list must show empty space below three items";
 
     struct Case {
@@ -238,7 +239,7 @@ TEST_F(PlayerTest, TheHighlightedItemIsTheCurrentOne) {
         {"a click on the second item", [&] { QTest::mouseClick(view, Qt::LeftButton, {}, second); }, 1},
         {"a click below the items", [&] { QTest::mouseClick(view, Qt::LeftButton, {}, belowTheItems); }, -1},
         {"a Ctrl+click on the highlighted item",
-         [&] { QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->item(0)).center()); },
+         [&] { QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, row(0).center()); },
          -1},
         {"Ctrl+Down", [&] { QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier); }, 1},
         {"Down", [&] { QTest::keyClick(list, Qt::Key_Down); }, 1},
@@ -250,7 +251,7 @@ TEST_F(PlayerTest, TheHighlightedItemIsTheCurrentOne) {
         c.act();
         EXPECT_EQ(w().列表框1.currentIndex(), c.current);
         std::vector<int> highlighted;
-        for (const QListWidgetItem* item : list->selectedItems()) highlighted.push_back(list->row(item));
+        for (const QModelIndex& index : list->selectionModel()->selectedIndexes()) highlighted.push_back(index.row());
         EXPECT_EQ(highlighted, c.current < 0 ? std::vector<int>{} : std::vector<int>{c.current});
         audio.calls.clear();
         QTest::mouseClick(w().播放按钮.widget(), Qt::LeftButton);

@@ -2,7 +2,7 @@
 // killed at any moment.
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 #include <fcntl.h>
@@ -315,8 +315,9 @@ TEST_F(PlaylistFile, NamesThatAreNotUtf8KeepTheirBytes) {
     EXPECT_EQ(window.窗体().文件框1.names(), std::vector<std::string>{gbk});
     QTest::mouseClick(window.窗体().按钮1.widget(), Qt::LeftButton);
     ASSERT_EQ(w().列表框1.items(), std::vector<std::string>{path});
-    auto* list = qobject_cast<QListWidget*>(w().列表框1.widget());
-    EXPECT_TRUE(list->item(0)->text().endsWith(QStringLiteral("/音乐/歌曲.mp3"))) << list->item(0)->text().toStdString();
+    auto* list = qobject_cast<QListView*>(w().列表框1.widget());
+    const QString shown = list->model()->index(0, 0).data().toString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/音乐/歌曲.mp3"))) << shown.toStdString();
 
     w().列表框1.setCurrentIndex(0);
     player->播放().播放当前项();

@@ -1,6 +1,9 @@
 #include "platform/ui/list_box.h"
 
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <algorithm>
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/qt_support.h"
@@ -8,117 +11,135 @@
 
 namespace ui {
 
+// The items, one string of bytes each: a list of millions of paths costs
+// little more than the paths.
+class PathModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count(); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole) return {};
+        return shownText(items_[static_cast<size_t>(index.row())]);
+    }
+
+    int count() const { return static_cast<int>(items_.size()); }
+    const std::string& at(int row) const { return items_[static_cast<size_t>(row)]; }
+    const std::vector<std::string>& items() const { return items_; }
+
+    void append(const std::vector<std::string>& more) {
+        if (more.empty()) return;
+        beginInsertRows({}, count(), count() + static_cast<int>(more.size()) - 1);
+        items_.insert(items_.end(), more.begin(), more.end());
+        endInsertRows();
+    }
+    void remove(int row) {
+        beginRemoveRows({}, row, row);
+        items_.erase(items_.begin() + row);
+        endRemoveRows();
+    }
+    void move(int from, int to) {
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        auto first = items_.begin();
+        if (from < to) std::rotate(first + from, first + from + 1, first + to + 1);
+        else std::rotate(first + to, first + from, first + from + 1);
+        endMoveRows();
+    }
+    void clear() {
+        beginResetModel();
+        std::vector<std::string>().swap(items_);
+        endResetModel();
+    }
+
+private:
+    std::vector<std::string> items_;
+};
+
 namespace {
 // A list view that gets the keyboard focus makes its first row current when
 // none is; here no item becomes current unless the user or the program picks
 // one (closing a popup menu over the list gives it the focus back).
-class PlainListWidget : public QListWidget {
+class PlainListView : public QListView {
 public:
-    using QListWidget::QListWidget;
+    using QListView::QListView;
 
 protected:
     void focusInEvent(QFocusEvent* event) override {
-        const bool noneCurrent = currentRow() < 0;
-        QListWidget::focusInEvent(event);
-        if (noneCurrent && currentRow() >= 0) {
-            setCurrentRow(-1, QItemSelectionModel::Clear);
-            clearSelection();
-        }
+        const bool noneCurrent = !currentIndex().isValid();
+        QListView::focusInEvent(event);
+        if (noneCurrent && currentIndex().isValid()) selectionModel()->setCurrentIndex({}, QItemSelectionModel::Clear);
     }
 };
 }  // namespace
 
-ListBox::ListBox(std::string name, QWidget* parent) : ListBox(std::move(name), new PlainListWidget(parent)) {}
+ListBox::ListBox(std::string name, QWidget* parent) : ListBox(std::move(name), new PlainListView(parent)) {}
 
-ListBox::ListBox(std::string name, QListWidget* list)
-    : Control(std::move(name), list, Mouse::Interactive, list->viewport()), list_(list) {
+ListBox::ListBox(std::string name, QListView* list)
+    : Control(std::move(name), list, Mouse::Interactive, list->viewport()), list_(list), model_(new PathModel(list)) {
+    list_->setModel(model_);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setUniformItemSizes(true);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QItemSelectionModel* selection = list_->selectionModel();
     // The highlighted item is the current one. A click below the last item
     // or a Ctrl+click on the highlighted one clears the highlight but leaves
     // the view's current row; Ctrl with an arrow key moves the current row
     // without the highlight. Either way the two are made one again here.
-    QObject::connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
-        const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, [this, selection] {
+        const QModelIndexList selected = selection->selectedIndexes();
         if (selected.isEmpty()) {
-            if (list_->currentRow() >= 0) list_->setCurrentRow(-1, QItemSelectionModel::Clear);
-        } else if (selected.front().row() != list_->currentRow()) {
-            list_->setCurrentRow(selected.front().row(), QItemSelectionModel::NoUpdate);
+            if (currentIndex() >= 0) selection->setCurrentIndex({}, QItemSelectionModel::Clear);
+        } else if (selected.front().row() != currentIndex()) {
+            selection->setCurrentIndex(selected.front(), QItemSelectionModel::NoUpdate);
         }
     });
-    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
-        if (row >= 0 && !list_->item(row)->isSelected())
-            list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    QObject::connect(selection, &QItemSelectionModel::currentRowChanged, [this, selection](const QModelIndex& current) {
+        if (current.isValid() && !selection->isSelected(current))
+            selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
         if (selectionChanged_) selectionChanged_();
     });
 }
 
-int ListBox::count() const { return list_->count(); }
-
-namespace {
-// An item whose bytes are not UTF-8 keeps them beside the text it shows;
-// the others are the text they show.
-constexpr int kBytesRole = Qt::UserRole;
-
-std::string bytesOf(const QListWidgetItem* item) {
-    const QVariant bytes = item->data(kBytesRole);
-    return bytes.isValid() ? bytes.toByteArray().toStdString() : item->text().toStdString();
-}
-}  // namespace
+int ListBox::count() const { return model_->count(); }
 
 std::string ListBox::text(int index) const {
-    if (index < 0 || index >= list_->count()) return {};
-    return bytesOf(list_->item(index));
+    if (index < 0 || index >= count()) return {};
+    return model_->at(index);
 }
 
-std::vector<std::string> ListBox::items() const {
-    std::vector<std::string> result;
-    result.reserve(static_cast<size_t>(list_->count()));
-    for (int i = 0; i < list_->count(); ++i) result.push_back(bytesOf(list_->item(i)));
-    return result;
-}
+std::vector<std::string> ListBox::items() const { return model_->items(); }
 
 int ListBox::currentIndex() const {
-    const int row = list_->currentRow();
-    return row >= 0 && row < list_->count() ? row : -1;
+    const QModelIndex current = list_->selectionModel()->currentIndex();
+    return current.isValid() && current.row() < count() ? current.row() : -1;
 }
 
 void ListBox::setCurrentIndex(int index) {
-    if (index >= 0 && index < list_->count()) {
-        list_->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    if (index >= 0 && index < count()) {
+        list_->selectionModel()->setCurrentIndex(model_->index(index), QItemSelectionModel::ClearAndSelect);
     } else {
-        list_->setCurrentRow(-1, QItemSelectionModel::Clear);
-        list_->clearSelection();
+        list_->selectionModel()->setCurrentIndex({}, QItemSelectionModel::Clear);
     }
 }
 
-void ListBox::addItem(const std::string& text) { addItems({text}); }
+void ListBox::addItem(const std::string& text) { model_->append({text}); }
 
-void ListBox::addItems(const std::vector<std::string>& texts) {
-    QStringList list;
-    list.reserve(static_cast<qsizetype>(texts.size()));
-    for (const auto& t : texts) list.push_back(shownText(t));
-    const int first = list_->count();
-    // One insertion for the lot: a folder of a hundred thousand files costs
-    // the list one update, not one per file.
-    list_->addItems(list);
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (!isUtf8(texts[i]))
-            list_->item(first + static_cast<int>(i))->setData(kBytesRole, QByteArray::fromStdString(texts[i]));
-}
+// One insertion for the lot: a folder of a hundred thousand files costs the
+// list one update, not one per file.
+void ListBox::addItems(const std::vector<std::string>& texts) { model_->append(texts); }
 
 void ListBox::removeItem(int index) {
-    if (index >= 0 && index < list_->count()) delete list_->takeItem(index);
+    if (index >= 0 && index < count()) model_->remove(index);
 }
 
 void ListBox::moveItem(int from, int to) {
-    const int n = list_->count();
+    const int n = count();
     if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
-    list_->insertItem(to, list_->takeItem(from));
+    model_->move(from, to);
 }
 
-void ListBox::clear() { list_->clear(); }
+void ListBox::clear() { model_->clear(); }
 
 void ListBox::setColors(Rgb text, Rgb back) {
     setRole(list_, QPalette::Text, text);

@@ -1,11 +1,13 @@
 #pragma once
-// A list of text items, the playlist's home.
+// A list of text items, the playlist's home. The items are kept as the bytes
+// they were given and shown as readably as they can be; the list holds each
+// item once, as its bytes, however many there are.
 #include <string>
 #include <vector>
 
 #include "platform/ui/control.h"
 
-class QListWidget;
+class QListView;
 
 namespace ui {
 
@@ -33,8 +35,9 @@ public:
     bool setHook(Event event, Hook hook) override;
 
 private:
-    ListBox(std::string name, QListWidget* list);
-    QListWidget* list_;
+    ListBox(std::string name, QListView* list);
+    QListView* list_;
+    class PathModel* model_;
     Hook selectionChanged_;
 };
 
