@@ -54,7 +54,7 @@ void 添加文件窗口::添加并关闭() {
     std::vector<std::string> 路径;
     for (std::string 名 = 查找.findFirst(platform::joinPath(目录, 类型)); !名.empty(); 名 = 查找.findNext())
         路径.push_back(platform::joinPath(目录, 名));
-    列表_.addItems(路径);
+    列表_.addItems(std::move(路径));
     f.窗口.close();
     查找.end();
 }

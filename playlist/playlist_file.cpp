@@ -13,7 +13,7 @@ bool 列表文件::载入自(const std::string& 路径) {
     if (!项) return false;
     // Playback goes on, and no item is current afterwards.
     w_.列表框1.clear();
-    w_.列表框1.addItems(*项);
+    w_.列表框1.addItems(std::move(*项));
     return true;
 }
 

@@ -27,10 +27,14 @@ public:
     const std::string& at(int row) const { return items_[static_cast<size_t>(row)]; }
     const std::vector<std::string>& items() const { return items_; }
 
-    void append(const std::vector<std::string>& more) {
+    void append(std::vector<std::string> more) {
         if (more.empty()) return;
         beginInsertRows({}, count(), count() + static_cast<int>(more.size()) - 1);
-        items_.insert(items_.end(), more.begin(), more.end());
+        if (items_.empty()) {
+            items_ = std::move(more);
+        } else {
+            items_.insert(items_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        }
         endInsertRows();
     }
     void remove(int row) {
@@ -128,6 +132,8 @@ void ListBox::addItem(const std::string& text) { model_->append({text}); }
 // One insertion for the lot: a folder of a hundred thousand files costs the
 // list one update, not one per file.
 void ListBox::addItems(const std::vector<std::string>& texts) { model_->append(texts); }
+
+void ListBox::addItems(std::vector<std::string>&& texts) { model_->append(std::move(texts)); }
 
 void ListBox::removeItem(int index) {
     if (index >= 0 && index < count()) model_->remove(index);

@@ -25,6 +25,9 @@ public:
     void setCurrentIndex(int index);
     void addItem(const std::string& text);
     void addItems(const std::vector<std::string>& texts);
+    // The same, taking the texts over: a list of millions of paths is moved
+    // in, not copied.
+    void addItems(std::vector<std::string>&& texts);
     void removeItem(int index);
     // Moves an item to another place; the others keep their order.
     void moveItem(int from, int to);
