@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <functional>
 
@@ -92,6 +93,23 @@ void Window::raise() {
 }
 
 void endEventLoop() { QCoreApplication::exit(0); }
+
+void waitInEventLoop(const std::function<bool()>& done) {
+    if (done()) return;
+    // An invisible modal window keeps the user's input from the others for
+    // as long as the wait lasts; Qt blocks them without mapping it.
+    QWidget blocker;
+    blocker.setAttribute(Qt::WA_DontShowOnScreen);
+    blocker.setWindowModality(Qt::ApplicationModal);
+    blocker.show();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+}
 
 void Window::setFramed() {
     QWidget* w = widget();

@@ -1,5 +1,8 @@
 #pragma once
 // A window of a design, and the file dialogs a design names.
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
 
 #include "platform/ui/control.h"
@@ -58,5 +61,18 @@ private:
 
 // Ends the application's event loop with exit code 0.
 void endEventLoop();
+
+// Runs the event loop until `done` holds, as a modal window would: timers
+// tick and windows repaint, but no window takes the user's input.
+void waitInEventLoop(const std::function<bool()>& done);
+
+// Runs `work` on a thread of its own and returns its result, the event loop
+// going on meanwhile as in waitInEventLoop; for work that may take seconds.
+template <class Work>
+auto whileWorking(Work work) {
+    auto result = std::async(std::launch::async, std::move(work));
+    waitInEventLoop([&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return result.get();
+}
 
 }  // namespace ui
