@@ -2,10 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QEventLoop>
 #include <QPainter>
 #include <QShowEvent>
-#include <QTimer>
 
 #include <functional>
 
@@ -94,8 +94,19 @@ void Window::raise() {
 
 void endEventLoop() { QCoreApplication::exit(0); }
 
-void waitInEventLoop(const std::function<bool()>& done) {
-    if (done()) return;
+namespace detail {
+
+void wake(const std::shared_ptr<Wait>& wait) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [wait] {
+            if (wait->loop) wait->loop->quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void waitFor(const std::shared_ptr<Wait>& wait) {
+    if (wait->done) return;
     // An invisible modal window keeps the user's input from the others for
     // as long as the wait lasts; Qt blocks them without mapping it.
     QWidget blocker;
@@ -103,13 +114,12 @@ void waitInEventLoop(const std::function<bool()>& done) {
     blocker.setWindowModality(Qt::ApplicationModal);
     blocker.show();
     QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    poll.start(5);
-    loop.exec();
+    wait->loop = &loop;
+    if (!wait->done) loop.exec();
+    wait->loop = nullptr;
 }
+
+}  // namespace detail
 
 void Window::setFramed() {
     QWidget* w = widget();
