@@ -72,7 +72,9 @@ Options parse(int argc, char** argv) {
 // order the file system yields them.
 std::string trackName(int i) {
     char name[64];
-    std::snprintf(name, sizeof name, "第 %06d 首 歌.mp3", (i * 7919) % 1'000'003);
+    // In 64 bits: 7919 times a million is past what an int holds, and the
+    // names of a million-file folder would repeat.
+    std::snprintf(name, sizeof name, "第 %06lld 首 歌.mp3", static_cast<long long>(i) * 7919 % 1'000'003);
     return name;
 }
 
