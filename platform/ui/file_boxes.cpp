@@ -353,12 +353,12 @@ public:
         names_.insert(names_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
         endInsertRows();
     }
-    // The order of the search that adds the files, so that the box shows
-    // them as they will be added.
-    void sort() {
-        emit layoutAboutToBeChanged();
-        std::sort(names_.begin(), names_.end(), platform::nameOrder);
-        emit layoutChanged();
+    // Every name at once, in the order of the search that adds the files, so
+    // that the box shows them as they will be added.
+    void replace(std::vector<std::string> all) {
+        beginResetModel();
+        names_ = std::move(all);
+        endResetModel();
     }
     const std::vector<std::string>& names() const { return names_; }
 
@@ -396,12 +396,17 @@ void FileBox::reread() {
         complete_ = true;
         return;
     }
-    reader_->start(directory_, platform::EntryKind::PlainFiles, pattern_, [this](std::vector<std::string> names, bool done) {
-        model_->append(std::move(names));
-        if (!done) return;
-        model_->sort();
-        complete_ = true;
-    });
+    reader_->start(
+        directory_, platform::EntryKind::PlainFiles, pattern_,
+        [this](std::vector<std::string> names, bool done) {
+            if (!done) {
+                model_->append(std::move(names));
+                return;
+            }
+            model_->replace(std::move(names));
+            complete_ = true;
+        },
+        /*sorted=*/true);
 }
 
 std::vector<std::string> FileBox::names() const { return model_->names(); }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -22,7 +23,7 @@ FolderReader::~FolderReader() { cancel(); }
 void FolderReader::cancel() { ++*generation_; }
 
 void FolderReader::start(const std::string& folder, platform::EntryKind kind, const std::string& pattern,
-                         Batch batch) {
+                         Batch batch, bool sorted) {
     const unsigned mine = ++*generation_;
     auto generation = generation_;
     auto deliver = std::make_shared<Batch>(std::move(batch));
@@ -37,11 +38,12 @@ void FolderReader::start(const std::string& folder, platform::EntryKind kind, co
             },
             Qt::QueuedConnection);
     };
-    std::thread([folder, kind, pattern, generation, mine, hand] {
-        std::vector<std::string> names;
+    std::thread([folder, kind, pattern, generation, mine, hand, sorted] {
+        std::vector<std::string> names, all;
         size_t limit = kFirstBatch;
         platform::forEachEntry(folder, kind, pattern, [&](const std::string& name) {
             if (*generation != mine) return false;
+            if (sorted) all.push_back(name);
             names.push_back(name);
             if (names.size() >= limit) {
                 hand(std::move(names), false);
@@ -50,7 +52,12 @@ void FolderReader::start(const std::string& folder, platform::EntryKind kind, co
             }
             return true;
         });
-        if (*generation == mine) hand(std::move(names), true);
+        if (*generation != mine) return;
+        if (sorted) {
+            std::sort(all.begin(), all.end(), platform::nameOrder);
+            names = std::move(all);
+        }
+        hand(std::move(names), true);
     }).detach();
 }
 
