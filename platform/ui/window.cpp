@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QEventLoop>
 #include <QPainter>
 #include <QShowEvent>
@@ -94,32 +93,6 @@ void Window::raise() {
 
 void endEventLoop() { QCoreApplication::exit(0); }
 
-namespace detail {
-
-void wake(const std::shared_ptr<Wait>& wait) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [wait] {
-            if (wait->loop) wait->loop->quit();
-        },
-        Qt::QueuedConnection);
-}
-
-void waitFor(const std::shared_ptr<Wait>& wait) {
-    if (wait->done) return;
-    // An invisible modal window keeps the user's input from the others for
-    // as long as the wait lasts; Qt blocks them without mapping it.
-    QWidget blocker;
-    blocker.setAttribute(Qt::WA_DontShowOnScreen);
-    blocker.setWindowModality(Qt::ApplicationModal);
-    blocker.show();
-    QEventLoop loop;
-    wait->loop = &loop;
-    if (!wait->done) loop.exec();
-    wait->loop = nullptr;
-}
-
-}  // namespace detail
 
 void Window::setFramed() {
     QWidget* w = widget();

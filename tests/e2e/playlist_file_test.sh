@@ -37,7 +37,8 @@ pl_confirm_add_files
 
 pl_save_list_as mylist
 pl_await_dialog_gone "$PL_SAVE_TITLE"
-[[ -f $list ]] || failed "no $list after saving as 'mylist'; .qvl files: $(find "$E2E_TMP" -name '*.qvl')"
+# The dialog closes before the save is written and synced.
+e2e_until "$E2E_WAIT" test -f "$list" || failed "no $list after saving as 'mylist'; .qvl files: $(find "$E2E_TMP" -name '*.qvl')"
 [[ ! -e $songs/mylist ]] || failed "the save also left a file without the suffix"
 if command -v sqlite3 >/dev/null; then
   saved=$(sqlite3 -readonly "$list" 'SELECT "MP3文件名" FROM records ORDER BY rowid')

@@ -58,7 +58,8 @@ echo "ok - a.mp3 plays, then b.mp3 on its own, then a.mp3 again"
 
 pl_save_list_as road
 pl_await_dialog_gone "$PL_SAVE_TITLE"
-[[ -f $list ]] || failed "no $list after saving as 'road'"
+# The dialog closes before the save is written and synced.
+e2e_until "$E2E_WAIT" test -f "$list" || failed "no $list after saving as 'road'"
 
 pl_click "$PL_QUIT_BUTTON"
 e2e_wait_exit "$E2E_WAIT"
