@@ -6,14 +6,26 @@
 
 namespace platform {
 
-std::int64_t fileLength(const std::string& path) {
-    // O_NONBLOCK: a named pipe in the playlist must not hang the window.
+namespace {
+// The file's status, if it is a regular file. O_NONBLOCK: a named pipe in the
+// playlist must not hang the window.
+bool regularFileStatus(const std::string& path, struct stat& info) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat info {};
+    if (fd < 0) return false;
     const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
-    return ok ? static_cast<std::int64_t>(info.st_size) : 0;
+    return ok;
+}
+}  // namespace
+
+std::int64_t fileLength(const std::string& path) {
+    struct stat info {};
+    return regularFileStatus(path, info) ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return regularFileStatus(path, info);
 }
 
 }  // namespace platform

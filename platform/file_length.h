@@ -11,4 +11,9 @@ namespace platform {
 // player holds the same file open.
 std::int64_t fileLength(const std::string& path);
 
+// Whether `path` names a regular file (or a link to one). A named pipe is
+// looked at without blocking, as it would block an open until something
+// wrote to it.
+bool isRegularFile(const std::string& path);
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/record_file.h"
 
+#include "platform/file_length.h"
+
 #include <sqlite3.h>
 
 #include <dirent.h>
@@ -44,17 +46,6 @@ bool syncPath(const std::string& path, bool directory) {
 std::string folderOf(const std::string& path) {
     const auto parent = std::filesystem::path(path).parent_path();
     return parent.empty() ? std::string(".") : parent.string();
-}
-
-// A named pipe would block the open until something wrote to it, a device
-// may never end; only a regular file is a record file.
-bool isRegularFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
 }
 
 // The file a save replaces: the file a symbolic link leads to, so that the
@@ -244,6 +235,8 @@ bool RecordFile::open(const std::string& path) {
                                   nullptr) == SQLITE_OK;
     }
     discard();
+    // A named pipe would block SQLite's open, a device may never end: only a
+    // regular file is a record file.
     if (!isRegularFile(path)) return false;
     const std::string uri = immutableUri(path);
     if (uri.empty() || sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {

@@ -108,15 +108,9 @@ public:
     // the call; fails the test when a generous deadline passes first.
     void listen(double secs) {
         const size_t target = framesWritten(file_) + frames(secs);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (framesWritten(file_) < target) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the disk driver wrote " << seconds(framesWritten(file_)) << " s in all and not "
-                              << secs << " s more within 60 s";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        if (!waitFor([&] { return framesWritten(file_) >= target; }))
+            ADD_FAILURE() << "the disk driver wrote " << seconds(framesWritten(file_)) << " s in all and not " << secs
+                          << " s more within 60 s";
     }
 
 private:

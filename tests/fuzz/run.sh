@@ -18,8 +18,8 @@ cxx=${FUZZ_CXX:-clang++-14}
 command -v "$cxx" >/dev/null || { echo "run.sh: $cxx not found (scripts/deps installs it)" >&2; exit 1; }
 
 here="$src/tests/fuzz"
-sources=("$src/platform/record_file.cpp" "$src/playlist/playlist_records.cpp" "$here/playlist_fuzz.cpp" "$here/make_seeds.cpp")
-inputs=("${sources[@]}" "$src/platform/record_file.h" "$src/playlist/playlist_records.h" "$here/run.sh")
+sources=("$src/platform/record_file.cpp" "$src/platform/file_length.cpp" "$src/playlist/playlist_records.cpp" "$here/playlist_fuzz.cpp" "$here/make_seeds.cpp")
+inputs=("${sources[@]}" "$src/platform/record_file.h" "$src/platform/file_length.h" "$src/playlist/playlist_records.h" "$here/run.sh")
 if [[ ! -x "$out/playlist_fuzz" || -n $(find "${inputs[@]}" -newer "$out/playlist_fuzz") ]]; then
     mkdir -p "$out/obj"
     # The seed maker shares the instrumented objects: the address sanitizer's
@@ -32,7 +32,7 @@ if [[ ! -x "$out/playlist_fuzz" || -n $(find "${inputs[@]}" -newer "$out/playlis
         pids+=($!)
     done
     for pid in "${pids[@]}"; do wait "$pid"; done
-    common=("$out/obj/record_file.o" "$out/obj/playlist_records.o" -lsqlite3)
+    common=("$out/obj/record_file.o" "$out/obj/file_length.o" "$out/obj/playlist_records.o" -lsqlite3)
     "$cxx" -fsanitize=address,undefined "$out/obj/make_seeds.o" "${common[@]}" -o "$out/make_seeds"
     "$cxx" -fsanitize=fuzzer,address,undefined "$out/obj/playlist_fuzz.o" "${common[@]}" -o "$out/playlist_fuzz.new"
     mv "$out/playlist_fuzz.new" "$out/playlist_fuzz"
