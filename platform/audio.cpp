@@ -1,10 +1,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
-#include <future>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -60,55 +63,94 @@ std::unique_ptr<AudioOutput> loadOutput() {
 }
 
 // Loading the module and opening the device take from a few dozen
-// milliseconds to over a second on a busy machine; done on a thread of their
-// own, they hold up neither the window nor, once prepared, the first start.
-class LazyAudio : public AudioOutput {
+// milliseconds to over a second on a busy machine, and a decoder may take a
+// tenth of a second to open a file (a MIDI synthesizer readies its sound
+// bank). All of it runs on a thread of its own, in the order asked, so that
+// neither the window nor the first start waits for it. Every request stops
+// what plays before anything else, so only the latest one still waiting
+// matters: a burst of clicks on 下首 opens one file, not each on the way.
+class SoundThread : public AudioOutput {
 public:
-    ~LazyAudio() override {
-        if (loading_.valid()) loading_.wait();
+    ~SoundThread() override {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+            pending_ = nullptr;
+        }
+        wake_.notify_one();
+        if (worker_.joinable()) worker_.join();
+        if (real_) real_->stop();
     }
 
     void playMp3(const std::string& path, int times) override {
-        if (AudioOutput* out = output()) out->playMp3(path, times);
+        ask([path, times](AudioOutput& out) { out.playMp3(path, times); });
     }
     void playMusic(const std::string& path) override {
-        if (AudioOutput* out = output()) out->playMusic(path);
+        ask([path](AudioOutput& out) { out.playMusic(path); });
     }
-    // Before the first start nothing can be playing.
+    // Before the first start nothing can be playing, and a stop is no
+    // reason to load the module.
     void stop() override {
-        if (AudioOutput* out = ready()) out->stop();
+        {
+            std::lock_guard lock(mutex_);
+            if (!worker_.joinable()) return;
+        }
+        ask([](AudioOutput& out) { out.stop(); });
     }
     std::string driver() const override {
-        const AudioOutput* out = ready();
+        const AudioOutput* out = ready_ ? real_.get() : nullptr;
         return out ? out->driver() : std::string();
     }
     void prepare() override {
-        if (tried_) return;
-        tried_ = true;
-        loading_ = std::async(std::launch::async, loadOutput);
+        std::lock_guard lock(mutex_);
+        start();
     }
 
 private:
-    AudioOutput* output() {
-        prepare();
-        if (loading_.valid()) real_ = loading_.get();
-        return real_.get();
+    using Request = std::function<void(AudioOutput&)>;
+
+    void ask(Request request) {
+        {
+            std::lock_guard lock(mutex_);
+            start();
+            pending_ = std::move(request);
+        }
+        wake_.notify_one();
     }
 
-    // The output if it is open, without waiting for it.
-    AudioOutput* ready() const {
-        if (loading_.valid() && loading_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            real_ = loading_.get();
-        return real_.get();
+    // With mutex_ held.
+    void start() {
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     }
 
-    bool tried_ = false;  // a module that could not be loaded is not looked for again
-    mutable std::future<std::unique_ptr<AudioOutput>> loading_;
-    mutable std::unique_ptr<AudioOutput> real_;
+    void run() {
+        real_ = loadOutput();
+        ready_ = true;
+        for (;;) {
+            Request request;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return quit_ || pending_; });
+                if (quit_) return;
+                request = std::move(pending_);
+                pending_ = nullptr;
+            }
+            if (real_) request(*real_);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    Request pending_;  // guarded by mutex_
+    bool quit_ = false;  // guarded by mutex_
+    std::thread worker_;
+    // Written by the worker before ready_ is set, then only read.
+    std::unique_ptr<AudioOutput> real_;
+    std::atomic<bool> ready_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> openSdlAudio() { return std::make_unique<LazyAudio>(); }
+std::unique_ptr<AudioOutput> openSdlAudio() { return std::make_unique<SoundThread>(); }
 
 }  // namespace platform

@@ -18,7 +18,7 @@ public:
     virtual void stop() = 0;
     // Readies the output in the background (the sound module loaded, the
     // device open), so that the first start need not wait for it. Harmless
-    // to call again; a start before it is done waits for it.
+    // to call again; a start before it is done sounds once it is.
     virtual void prepare() {}
     // The sound driver in use ("pulseaudio", "alsa", "dummy", ...), or "" while
     // no device is open: before the first start, or with no output at all.
@@ -26,9 +26,10 @@ public:
 };
 
 // Sound through SDL2_mixer, opened when prepared or when the first track
-// starts, whichever comes first. Never fails:
-// without a sound device it plays into SDL's silent driver and says so once on
-// stderr.
+// starts, whichever comes first. Opening the output and each file happen on
+// a thread of the output's own, in the order asked; a request still waiting
+// there is dropped for a newer one. Never fails: without a sound device it
+// plays into SDL's silent driver and says so once on stderr.
 std::unique_ptr<AudioOutput> openSdlAudio();
 
 }  // namespace platform

@@ -47,7 +47,57 @@ char32_t nextFolded(const std::string& text, size_t& at) {
     return QChar::toCaseFolded(code);
 }
 
+// Appends `code` as UTF-8, whose byte order is the order of code points. The
+// stand-ins for bytes that are not UTF-8 (above every code point) become F5
+// and the byte: above every lead byte of UTF-8, and in the order of the byte.
+void appendKey(std::string& key, char32_t code) {
+    if (code >= 0x110000) {
+        key += '\xF5';
+        key += static_cast<char>(code - 0x110000);
+    } else if (code < 0x80) {
+        key += static_cast<char>(code);
+    } else if (code < 0x800) {
+        key += static_cast<char>(0xC0 | code >> 6);
+        key += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        key += static_cast<char>(0xE0 | code >> 12);
+        key += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        key += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        key += static_cast<char>(0xF0 | code >> 18);
+        key += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        key += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        key += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// A name folded once into bytes that compare as nameOrder compares names
+// (before its tie on the names' own bytes).
+std::string foldedKey(const std::string& name) {
+    std::string key;
+    key.reserve(name.size());
+    for (size_t at = 0; at < name.size();) appendKey(key, nextFolded(name, at));
+    return key;
+}
+
 }  // namespace
+
+void sortByName(std::vector<std::string>& names) {
+    // Folding each name once, not in each of the twenty comparisons a name
+    // takes part in, makes a folder of a million names sort in a fraction of
+    // the time.
+    std::vector<std::pair<std::string, size_t>> keyed;
+    keyed.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) keyed.emplace_back(foldedKey(names[i]), i);
+    std::sort(keyed.begin(), keyed.end(), [&names](const auto& a, const auto& b) {
+        if (const int order = a.first.compare(b.first)) return order < 0;
+        return names[a.second] < names[b.second];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const auto& k : keyed) sorted.push_back(std::move(names[k.second]));
+    names = std::move(sorted);
+}
 
 bool nameOrder(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
@@ -104,7 +154,7 @@ std::string FileSearch::findFirst(const std::string& spec) {
         names_.push_back(name);
         return true;
     });
-    std::sort(names_.begin(), names_.end(), nameOrder);
+    sortByName(names_);
     return findNext();
 }
 

@@ -120,6 +120,12 @@ SDL_RWops* openPlayable(const std::string& path) {
     return source;
 }
 
+// A MIDI file of one tempo event and nothing else.
+constexpr unsigned char kSilentMidi[] = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 11,
+    0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00,
+};
+
 class SdlAudio : public AudioOutput {
 public:
     SdlAudio() {
@@ -139,11 +145,19 @@ public:
         open_ = true;
         Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
         chooseSoundBank();
+        // Each MIDI file gets a synthesizer of its own, which reads the sound
+        // bank's samples unless another synthesizer still holds them: a
+        // silent one loaded here keeps them in memory, so that a MIDI file
+        // starts in a few milliseconds instead of a tenth of a second spent
+        // reading megabytes on the window's thread.
+        if (SDL_RWops* silence = SDL_RWFromConstMem(kSilentMidi, sizeof kSilentMidi))
+            bankHolder_ = Mix_LoadMUSType_RW(silence, MUS_MID, SDL_TRUE);
     }
 
     ~SdlAudio() override {
         if (!open_) return;
         stop();
+        if (bankHolder_) Mix_FreeMusic(bankHolder_);
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -182,6 +196,7 @@ private:
 
     bool open_ = false;
     Mix_Music* music_ = nullptr;
+    Mix_Music* bankHolder_ = nullptr;
 };
 
 }  // namespace

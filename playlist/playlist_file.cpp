@@ -1,5 +1,7 @@
 #include "playlist/playlist_file.h"
 
+#include "platform/ui/window.h"
+
 namespace playlist {
 
 namespace {
@@ -9,7 +11,9 @@ constexpr const char* kSaveFailed = "保存歌曲列表失败！";
 bool 列表文件::保存到(const std::string& 路径) { return 写列表文件(记录_, 路径, w_.列表框1.items()); }
 
 bool 列表文件::载入自(const std::string& 路径) {
-    auto 项 = 读列表文件(记录_, 路径);
+    // A list of a million records takes a second to read: the window goes
+    // on meanwhile, and the list changes only once the file is read whole.
+    auto 项 = ui::whileWorking([&] { return 读列表文件(记录_, 路径); });
     if (!项) return false;
     // Playback goes on, and no item is current afterwards.
     w_.列表框1.clear();

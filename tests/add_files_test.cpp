@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QListView>
 #include <QTreeView>
 #include <QTest>
@@ -127,9 +129,19 @@ TEST(NameOrder, IgnoresCaseThenFallsBackToBytes) {
         {"歌.mp3", "\xb8\xe8.mp3", true},
         {"\xc0\xaf", "\xc0\xb0", true},  // an overlong form is bytes, not '/'
     };
+    std::vector<std::string> names;
     for (const Case& c : cases) {
         EXPECT_EQ(platform::nameOrder(c.a, c.b), c.before) << '"' << c.a << "\" before \"" << c.b << '"';
+        names.insert(names.end(), {c.a, c.b});
     }
+    // The sort that folds each name once puts them in the same order.
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), platform::nameOrder);
+    std::reverse(names.begin(), names.end());
+    platform::sortByName(names);
+    EXPECT_EQ(names, expected);
 }
 
 // The tree opens at a folder that sorts far below the top among its

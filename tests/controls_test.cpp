@@ -4,8 +4,13 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 #include <functional>
 #include <QImage>
 #include <QWidget>
@@ -181,6 +186,27 @@ TEST(Control, MouseEventsDoNotTravelToTheParent) {
     QWidget* window = form.get<ui::Control>("窗").widget();
     QTest::mousePress(window, Qt::RightButton, {}, QPoint(150, 60));
     EXPECT_EQ(seen, (std::vector<std::string>{"右窗"}));
+}
+
+// Work that may take seconds runs beside the event loop: timers tick while it
+// runs (here the work waits for one, which it could never see if it ran on
+// the loop's own thread), no window is made modal (which would drop the
+// clicks meant for the others), and a fault in the work reaches the caller.
+TEST(Window, WorkRunsBesideTheEventLoop) {
+    std::atomic<bool> ticked = false;
+    bool modal = true;
+    QTimer::singleShot(0, [&] {
+        modal = QApplication::activeModalWidget() != nullptr;
+        ticked = true;
+    });
+    const bool sawTick = ui::whileWorking([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ticked && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ticked.load();
+    });
+    EXPECT_TRUE(sawTick);
+    EXPECT_FALSE(modal);
+    EXPECT_THROW(ui::whileWorking([]() -> int { throw std::runtime_error("unreadable"); }), std::runtime_error);
 }
 
 // A row that cannot be bound is named whole in the fault, and the rows

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "tests/support/midi.h"
 #include "tests/support/pcm.h"
 #include "tests/support/temp_files.h"
 
@@ -132,7 +133,7 @@ Stereo capture(const testing_support::TempDir& dir,
         script(*audio, listener);
         // The adapter falls back to the silent driver when a device fails to
         // open; then the file would hold nothing we played.
-        EXPECT_EQ(audio->driver(), "disk");
+        EXPECT_TRUE(waitFor([&] { return audio->driver() == "disk"; })) << "driver: " << audio->driver();
     }
     return readRaw(file);
 }
@@ -201,26 +202,9 @@ TEST(sound, PlaysMp3AsManyTimesAsAsked) {
     }
 }
 
-// A format 0 Standard MIDI File: a piano playing C, E, G and then the chord,
-// about 1.25 s at the default 120 beats a minute.
 std::string writeMidi(const testing_support::TempDir& dir) {
-    const std::vector<uint8_t> events = {
-        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us a beat
-        0x00, 0xC0, 0x00,                          // acoustic grand piano
-        0x00, 0x90, 60, 100, 0x81, 0x70, 0x80, 60, 64,
-        0x00, 0x90, 64, 100, 0x81, 0x70, 0x80, 64, 64,
-        0x00, 0x90, 67, 100, 0x81, 0x70, 0x80, 67, 64,
-        0x00, 0x90, 60, 100, 0x00, 0x90, 64, 100, 0x00, 0x90, 67, 100,
-        0x83, 0x60, 0x80, 60, 64, 0x00, 0x80, 64, 64, 0x00, 0x80, 67, 64,
-        0x00, 0xFF, 0x2F, 0x00,
-    };
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,  // 480 ticks a beat
-                                 'M', 'T', 'r', 'k'};
-    const uint32_t length = static_cast<uint32_t>(events.size());
-    for (int shift : {24, 16, 8, 0}) file.push_back(static_cast<uint8_t>(length >> shift));
-    file.insert(file.end(), events.begin(), events.end());
     const std::string path = (dir.path() / "tune.mid").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    testing_support::writeMidi(path);
     return path;
 }
 
@@ -296,8 +280,9 @@ std::string writeWav(const testing_support::TempDir& dir, const std::string& nam
     return path;
 }
 
-// Files that would kill the player inside the decoders, or block the window
-// until something wrote to them, play nothing and return at once.
+// Files that would kill the player inside the decoders, or block the sound
+// until something wrote to them, play nothing, and a good file asked for
+// next plays as ever.
 TEST(sound, FilesThatWouldCrashOrBlockPlayNothing) {
     testing_support::TempDir dir;
     struct Case {
@@ -309,6 +294,7 @@ TEST(sound, FilesThatWouldCrashOrBlockPlayNothing) {
     ASSERT_EQ(::mkfifo(pipeWav.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(pipeMp3.c_str(), 0600), 0);
     std::filesystem::create_directory(dir.path() / "folder.mp3");
+    const std::string good = writeWav(dir, "good.wav", 2, 44100, 4, 16);
     const Case cases[] = {
         {"a WAV of 0 channels", writeWav(dir, "zero channels.wav", 0, 44100, 4, 16), false},
         {"a WAV of rate 0", writeWav(dir, "zero rate.wav", 2, 0, 4, 16), false},
@@ -322,17 +308,18 @@ TEST(sound, FilesThatWouldCrashOrBlockPlayNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
-            auto started = std::async(std::launch::async, [&] { c.mp3 ? audio.playMp3(c.path, 1) : audio.playMusic(c.path); });
-            if (started.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
-                ADD_FAILURE() << "the start blocked";
-                // A writer that comes and goes lets a reader blocked on a pipe go on.
-                ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
-            }
-            started.wait();
-            ears.listen(0.3);
+            c.mp3 ? audio.playMp3(c.path, 1) : audio.playMusic(c.path);
+            ears.listen(0.5);
+            audio.playMusic(good);
+            ears.listen(0.4);
+            // A reader stuck on a pipe goes on once a writer comes and goes,
+            // so that a failure ends here rather than hang the run.
+            if (c.path.find("pipe") != std::string::npos) ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
             audio.stop();
         });
-        EXPECT_EQ(audibleSpan(heard), (std::pair<size_t, size_t>{0, 0}));
+        const auto [first, last] = audibleSpan(heard);
+        EXPECT_GT(last, first) << "the good file after it did not play";
+        EXPECT_GE(seconds(first), 0.45) << "the bad file made a sound";
     }
 }
 

@@ -11,6 +11,8 @@
 //           returns with the list filled. "to idle" goes on until the window
 //           is destroyed and one pass of the event loop has run (the list's
 //           layout, the repaint): when the player answers the user again.
+//           The same timer's worst gap meanwhile, and the memory the list
+//           holds per file once the window is gone.
 //
 // The floor and the window alternate round by round, so that they share
 // whatever the machine is doing. This prints figures; it never fails on them.
@@ -35,6 +37,7 @@
 
 #include "app/player.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/loop_probe.h"
 #include "platform/ui/fonts.h"
 #include "playlist/add_files.h"
 #include "playlist/operations.h"
@@ -100,48 +103,13 @@ size_t listFolder(const std::string& folder) {
     return names.size();
 }
 
-// Starts the timer, calls `begin`, and runs the event loop until `done` holds
-// (then for the tail) or the time is up. A 10 ms timer notes when each of its
-// ticks arrives; elapsedMs stays -1 when `done` never held.
-struct LoopProbe {
-    double elapsedMs = -1;
-    std::vector<double> gapsMs;
-};
-
-template <typename Done, typename Begin>
-LoopProbe runUntil(Done done, Begin begin, int timeoutMs, int tailMs) {
-    LoopProbe probe;
-    QEventLoop loop;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(10);
-    const auto start = Clock::now();
-    auto last = start;
-    bool reached = false;
-    Clock::time_point reachedAt;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        probe.gapsMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-        if (!reached && done()) {
-            reached = true;
-            reachedAt = now;
-            probe.elapsedMs = std::chrono::duration<double, std::milli>(now - start).count();
-        }
-        if (reached && std::chrono::duration<double, std::milli>(now - reachedAt).count() >= tailMs) loop.quit();
-        if (!reached && std::chrono::duration<double, std::milli>(now - start).count() > timeoutMs) loop.quit();
-    });
-    ticker.start();
-    begin();
-    loop.exec();
-    ticker.stop();
-    return probe;
-}
+using bench::LoopProbe;
+using bench::runUntil;
 
 struct Round {
     double floorMs = 0;
     double fillMs = 0, fillMaxGapMs = 0, fillP99GapMs = 0;
-    double addMs = 0, toIdleMs = 0;
+    double addMs = 0, toIdleMs = 0, addWorstGapMs = 0, bytesPerItem = 0;
 };
 
 class Bench {
@@ -164,6 +132,9 @@ public:
         auto& list = player_->窗体().列表框1;
         list.clear();
         QCoreApplication::processEvents();
+        // With the list empty and no window open: what the heap has grown by
+        // once the window is gone again is the list's.
+        const double heapBefore = bench::heapInUseBytes();
         auto window = std::make_unique<playlist::添加文件窗口>(list);
         auto& f = window->窗体();
         f.窗口.show();
@@ -181,14 +152,23 @@ public:
         if (f.文件框1.names().size() != expected.size()) fail("the file box names differ from the folder");
 
         const auto addStart = Clock::now();
-        f.按钮1.click();
-        r.addMs = msSince(addStart);
-        if (f.窗口.widget()->isVisible()) fail("the window stayed open after 确定");
-        // As 列表操作::添加音频文件 does once the modal window has closed:
-        // the window goes, then the event loop takes over again.
-        window.reset();
-        QCoreApplication::processEvents();
-        r.toIdleMs = msSince(addStart);
+        bool stayedOpen = false;
+        const LoopProbe added = runUntil([&] { return list.count() == want; },
+                                         [&] {
+                                             f.按钮1.click();
+                                             r.addMs = msSince(addStart);
+                                             stayedOpen = f.窗口.widget()->isVisible();
+                                             // As 列表操作::添加音频文件 does once the modal
+                                             // window has closed: the window goes, then the
+                                             // event loop takes over again.
+                                             window.reset();
+                                             QCoreApplication::processEvents();
+                                             r.toIdleMs = msSince(addStart);
+                                         },
+                                         options_.fillTimeoutMs, 0);
+        if (stayedOpen) fail("the window stayed open after 确定");
+        r.addWorstGapMs = added.worstGapMs();
+        r.bytesPerItem = (bench::heapInUseBytes() - heapBefore) / want;
         if (list.count() != static_cast<int>(expected.size()))
             fail("the list holds " + std::to_string(list.count()) + " items, not " + std::to_string(expected.size()));
         if (checkItems && list.items() != expected) fail("the list holds other paths than the folder's, or in another order");
@@ -281,7 +261,29 @@ int main(int argc, char** argv) try {
         std::printf("%-8d %12.1f %14.1f %14.1f %14.1f\n", folders[k].size, median(fill), median(p99),
                     median(maxGap), *std::max_element(maxGap.begin(), maxGap.end()));
     }
+    std::printf("\nwhile adding: the same timer's worst gap, from the click on 确定 until the list shows every file,\n"
+                "and what the list holds in memory per file once the window is gone\n");
+    std::printf("%-8s %12s %14s %12s %12s   %s\n", "files", "path bytes", "worst gap ms", "bytes/file", "bar bytes",
+                "bars: worst gap under 100 ms, bytes under 4 x path + 64");
+    bool largeMet = true;
+    for (size_t k = 0; k < folders.size(); ++k) {
+        std::vector<double> gaps, bytes;
+        for (const Round& r : rounds[k]) {
+            gaps.push_back(r.addWorstGapMs);
+            bytes.push_back(r.bytesPerItem);
+        }
+        double pathBytes = 0;
+        for (const std::string& path : folders[k].expected) pathBytes += static_cast<double>(path.size());
+        pathBytes /= static_cast<double>(folders[k].expected.size());
+        const double worst = *std::max_element(gaps.begin(), gaps.end()), perFile = median(bytes);
+        const bool met = worst < 100 && perFile < 4 * pathBytes + 64;
+        largeMet = largeMet && met;
+        std::printf("%-8d %12.1f %14.1f %12.1f %12.1f   %s\n", folders[k].size, pathBytes, worst, perFile,
+                    4 * pathBytes + 64, verdict(met));
+    }
     std::printf("\nbar, on medians: 100,000 files added within 3x the floor: %s\n", bar);
+    std::printf("bars, every size: worst gap while adding under 100 ms, memory per file under 4 x path + 64: %s\n",
+                verdict(largeMet));
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "add_folder: %s\n", e.what());

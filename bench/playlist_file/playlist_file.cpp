@@ -1,4 +1,4 @@
-// Saving and loading playlist files of 10,000 and 100,000 paths, beside the
+// Saving and loading playlist files of 10,000 to 1,000,000 paths, beside the
 // same paths written and read as a plain text file with the standard library.
 //
 //   floor save  the paths, one a line, written to a temporary file beside the
@@ -11,6 +11,10 @@
 // is doing. A side run that is not timed then watches one save of the largest
 // list: how many commits SQLite makes, how many rows change, the journal mode,
 // and how many times anything in the process syncs a file.
+// Then the same files are loaded through the window, as 载入播放列表 does
+// once its dialog has closed (offscreen, the real main window): how long until
+// the list shows them, the longest the event loop stalled meanwhile (a 10 ms
+// timer's worst gap), and what the list holds in memory per item.
 // This prints figures; it never fails on them.
 
 #include <dlfcn.h>
@@ -30,8 +34,14 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+
+#include "app/player.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/loop_probe.h"
+#include "platform/ui/fonts.h"
 #include "playlist/playlist_file.h"
+#include "tests/support/fakes.h"
 
 // ---- What a save does, seen from outside the player's code
 //
@@ -172,6 +182,45 @@ struct Round {
     double floorSaveMs, saveMs, floorLoadMs, loadMs;
 };
 
+struct WindowRound {
+    double loadMs, worstGapMs, bytesPerItem;
+};
+
+// Loads `file` into the main window's list `runs` times (and once more,
+// unrecorded, which also checks what it shows).
+std::vector<WindowRound> loadThroughWindow(app::播放器& player, const std::string& file,
+                                           const std::vector<std::string>& items, int runs) {
+    auto& list = player.窗体().列表框1;
+    const int want = static_cast<int>(items.size());
+    std::vector<WindowRound> rounds;
+    for (int run = -1; run < runs; ++run) {
+        list.clear();
+        QCoreApplication::processEvents();
+        const double before = bench::heapInUseBytes();
+        WindowRound r{};
+        bool loaded = false;
+        const bench::LoopProbe probe = bench::runUntil([&] { return list.count() == want; },
+                                                       [&] {
+                                                           const auto start = Clock::now();
+                                                           loaded = player.列表文件().载入自(file);
+                                                           QCoreApplication::processEvents();
+                                                           r.loadMs = msSince(start);
+                                                       },
+                                                       300'000, 0);
+        if (!loaded || probe.elapsedMs < 0) fail("the window did not load " + file);
+        r.worstGapMs = probe.worstGapMs();
+        r.bytesPerItem = (bench::heapInUseBytes() - before) / want;
+        if (run < 0) {
+            if (list.items() != items) fail("the window shows other items than were saved");
+        } else {
+            rounds.push_back(r);
+        }
+    }
+    list.clear();
+    QCoreApplication::processEvents();
+    return rounds;
+}
+
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 }  // namespace
@@ -179,12 +228,25 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 int main(int argc, char** argv) try {
     const bench::SizeOptions options = bench::parseSizeOptions(argc, argv, "");
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    ui::applyDefaultFont();
     const bench::TempDir dir("bench-playlist-file");
     const std::string plain = dir.path + "/list.txt";
     const std::string records = dir.path + "/list.qvl";
     platform::RecordFile recordFile;
 
     std::vector<std::vector<Round>> rounds(options.sizes.size());
+    std::vector<std::vector<WindowRound>> windowRounds(options.sizes.size());
+    std::vector<double> pathBytes(options.sizes.size());
+    testing_support::FakeAudio audio;
+    testing_support::FakeClock clock;
+    testing_support::FakeDialogs dialogs;
+    app::播放器 player(app::服务{audio, clock, recordFile, dialogs});
+    player.结束 = [] {};
+    player.启动();
+    QCoreApplication::processEvents();
     std::vector<uintmax_t> bytes(options.sizes.size() * 2);
     for (size_t k = 0; k < options.sizes.size(); ++k) {
         const std::vector<std::string> items = playlistOf(options.sizes[k]);
@@ -218,6 +280,9 @@ int main(int argc, char** argv) try {
         }
         bytes[2 * k] = fs::file_size(plain);
         bytes[2 * k + 1] = fs::file_size(records);
+        for (const std::string& item : items) pathBytes[k] += static_cast<double>(item.size());
+        pathBytes[k] /= static_cast<double>(items.size());
+        windowRounds[k] = loadThroughWindow(player, records, items, options.runs);
     }
 
     // Medians decide; the minimum beside each shows how much of a median is
@@ -242,6 +307,28 @@ int main(int argc, char** argv) try {
                     bytes[2 * k] / 1e6, bytes[2 * k + 1] / 1e6, verdict(saveRatio <= 5));
         std::printf("%-8s %-5s %9.1f %9.1f %9.1f %9.1f %7.2fx %9s %9s   %s\n", "", "load", median(floorLoad),
                     minimum(floorLoad), median(load), minimum(load), loadRatio, "", "", verdict(loadRatio <= 5));
+    }
+
+    std::printf("\nloaded through the window: from the load's start until the list shows every item; the event\n"
+                "loop's worst gap meanwhile; the memory the list holds per item (beside the floor's load)\n");
+    std::printf("%-8s %9s %9s %9s %8s %12s %10s %10s %10s   %s\n", "items", "floor ms", "load ms", "min",
+                "ratio", "worst gap ms", "path B", "bytes/item", "bar B", "bars: gap under 100 ms, bytes under 4 x path + 64");
+    bool windowMet = true;
+    for (size_t k = 0; k < options.sizes.size(); ++k) {
+        std::vector<double> floorLoad, load, gaps, perItem;
+        for (const Round& r : rounds[k]) floorLoad.push_back(r.floorLoadMs);
+        for (const WindowRound& r : windowRounds[k]) {
+            load.push_back(r.loadMs);
+            gaps.push_back(r.worstGapMs);
+            perItem.push_back(r.bytesPerItem);
+        }
+        const double worst = *std::max_element(gaps.begin(), gaps.end());
+        const double barBytes = 4 * pathBytes[k] + 64;
+        const bool met = worst < 100 && median(perItem) < barBytes;
+        windowMet = windowMet && met;
+        std::printf("%-8d %9.1f %9.1f %9.1f %7.2fx %12.1f %10.1f %10.1f %10.1f   %s\n", options.sizes[k],
+                    median(floorLoad), median(load), minimum(load), median(load) / median(floorLoad), worst,
+                    pathBytes[k], median(perItem), barBytes, verdict(met));
     }
 
     // The side run: one save of the largest list, watched.
@@ -270,6 +357,9 @@ int main(int argc, char** argv) try {
     std::printf("  one transaction                   %s\n", oneTransaction ? "yes" : "NO");
 
     std::printf("\nbars, on medians: save and load each at most 5x the floor, every size: %s\n", verdict(allMet));
+    std::printf("bars, every size: worst gap loading through the window under 100 ms, memory per item under\n"
+                "4 x path + 64: %s\n",
+                verdict(windowMet));
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "playlist_file: %s\n", e.what());

@@ -57,7 +57,7 @@ struct TempDir {
 
 struct SizeOptions {
     int runs = 5;
-    std::vector<int> sizes = {10'000, 100'000};
+    std::vector<int> sizes = {10'000, 100'000, 1'000'000};
 };
 
 // Reads --runs N and --sizes A,B,...; any other option goes to `more`
@@ -84,7 +84,7 @@ inline SizeOptions parseSizeOptions(int argc, char** argv, const std::string& us
                 start = comma + 1;
             }
         } else if (!more || !more(a, value)) {
-            std::printf("usage: %s [--runs N] [--sizes 10000,100000]%s\n", argv[0], usage.c_str());
+            std::printf("usage: %s [--runs N] [--sizes 10000,100000,1000000]%s\n", argv[0], usage.c_str());
             std::exit(a == "--help" || a == "-h" ? 0 : 2);
         }
     }

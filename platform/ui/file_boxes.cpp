@@ -16,6 +16,7 @@
 
 #include "platform/file_search.h"
 #include "platform/ui/folder_reader.h"
+#include "platform/ui/free_aside.h"
 #include "platform/ui/shown_text.h"
 #include "platform/volumes.h"
 
@@ -334,6 +335,7 @@ bool DirectoryBox::setHook(Event event, Hook hook) {
 class NameModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
+    ~NameModel() override { freeAside(std::move(names_)); }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(names_.size()); }
     QVariant data(const QModelIndex& index, int role) const override {
@@ -344,6 +346,7 @@ public:
 
     void clear() {
         beginResetModel();
+        freeAside(std::move(names_));
         names_.clear();
         endResetModel();
     }
@@ -357,6 +360,7 @@ public:
     // that the box shows them as they will be added.
     void replace(std::vector<std::string> all) {
         beginResetModel();
+        freeAside(std::move(names_));
         names_ = std::move(all);
         endResetModel();
     }

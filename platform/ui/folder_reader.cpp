@@ -54,7 +54,7 @@ void FolderReader::start(const std::string& folder, platform::EntryKind kind, co
         });
         if (*generation != mine) return;
         if (sorted) {
-            std::sort(all.begin(), all.end(), platform::nameOrder);
+            platform::sortByName(all);
             names = std::move(all);
         }
         hand(std::move(names), true);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/ui/fonts.h"
+#include "platform/ui/free_aside.h"
 #include "platform/ui/qt_support.h"
 #include "platform/ui/shown_text.h"
 
@@ -16,6 +17,7 @@ namespace ui {
 class PathModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
+    ~PathModel() override { freeAside(std::move(items_)); }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count(); }
     QVariant data(const QModelIndex& index, int role) const override {
@@ -51,7 +53,8 @@ public:
     }
     void clear() {
         beginResetModel();
-        std::vector<std::string>().swap(items_);
+        freeAside(std::move(items_));
+        items_.clear();
         endResetModel();
     }
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -92,6 +93,29 @@ void Window::raise() {
 }
 
 void endEventLoop() { QCoreApplication::exit(0); }
+
+namespace detail {
+
+void wake(const std::shared_ptr<Wait>& wait) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [wait] {
+            if (wait->loop) wait->loop->quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void waitFor(const std::shared_ptr<Wait>& wait) {
+    if (wait->done) return;
+    // Input is held, not dropped: a modal window would throw away the clicks
+    // meant for the others, and a click that follows a load must still land.
+    QEventLoop loop;
+    wait->loop = &loop;
+    if (!wait->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    wait->loop = nullptr;
+}
+
+}  // namespace detail
 
 
 void Window::setFramed() {
