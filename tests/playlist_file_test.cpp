@@ -2,6 +2,8 @@
 // killed at any moment.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <QListView>
 #include <QTest>
 
@@ -278,8 +280,31 @@ TEST_F(PlaylistFile, LoadingDuringPlaybackLeavesTheTrackPlaying) {
     EXPECT_EQ(w().列表框1.currentIndex(), -1);
 }
 
-// A save killed at any moment leaves either the earlier playlist or the new
-// one under the name, whole, and never anything else.
+// A list of a few hundred thousand items takes a while to read: the window's
+// timers go on meanwhile (the clock in its title, the progress, the repaints),
+// the list stands as it was until the file is read whole, and then changes
+// in one step.
+TEST_F(PlaylistFile, BigListLoadsWhileTheWindowGoesOn) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 300'000; ++i) items.push_back("/音乐/专辑 " + std::to_string(i / 12) + "/第 " + std::to_string(i) + " 首.mp3");
+    const std::string path = save(items);
+    w().列表框1.clear();
+    w().列表框1.addItem("/m/old.mp3");
+
+    bool loading = false, tickedWhileLoading = false;
+    std::vector<std::string> seenMeanwhile;
+    QTimer::singleShot(0, [&] {
+        tickedWhileLoading = loading;
+        seenMeanwhile = w().列表框1.items();
+    });
+    loading = true;
+    load(path);
+    loading = false;
+    EXPECT_TRUE(tickedWhileLoading) << "the window stood still while the list was read";
+    EXPECT_EQ(seenMeanwhile, std::vector<std::string>{"/m/old.mp3"});
+    EXPECT_EQ(w().列表框1.items(), items);
+}
+
 // A value far wider than its field is refused without being read: loading
 // such a file costs no more memory than a good one.
 TEST_F(PlaylistFile, HugeValueIsRefusedUnread) {
@@ -402,6 +427,8 @@ TEST_F(PlaylistFile, PipeChosenAsAListDoesNotLoad) {
     EXPECT_FALSE(loading.get().has_value());
 }
 
+// A save killed at any moment leaves either the earlier playlist or the new
+// one under the name, whole, and never anything else.
 TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
     testing_support::TempDir dir;
     const std::string path = (dir.path() / "list.qvl").string();

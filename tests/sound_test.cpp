@@ -114,6 +114,29 @@ public:
                           << " s more within 60 s";
     }
 
+    // Returns once the device has written `secs` seconds past the first
+    // sound after the call. A start is carried out on the output's own
+    // thread, so its sound begins a moment after the call, and later on a
+    // busy machine; a wait from the call would hear less of it.
+    void hear(double secs) {
+        const size_t from = framesWritten(file_);
+        size_t first = 0;
+        const bool heard = waitFor([&] {
+            const Stereo sound = readRaw(file_);
+            for (first = from; first < sound.frames(); ++first)
+                if (sound.loud(first)) return true;
+            return false;
+        });
+        if (!heard) {
+            ADD_FAILURE() << "nothing was heard within 60 s";
+            return;
+        }
+        const size_t target = first + frames(secs);
+        if (!waitFor([&] { return framesWritten(file_) >= target; }))
+            ADD_FAILURE() << "the disk driver wrote " << seconds(framesWritten(file_)) << " s in all and not " << secs
+                          << " s past the first sound within 60 s";
+    }
+
 private:
     std::string file_;
 };
@@ -158,7 +181,7 @@ TEST(sound, PlaysMp3AndWavAsSoxDecodesThem) {
         SCOPED_TRACE(c.name);
         const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
             c.start(audio, c.path);
-            ears.listen(1.3);
+            ears.hear(1.3);
         });
         const Stereo reference = decodeWithSox(c.path);
         const pcm::Match match = pcm::bestMatch(heard, pcm::firstLoud(heard), reference, frames(0.8));
@@ -192,7 +215,7 @@ TEST(sound, PlaysMp3AsManyTimesAsAsked) {
         SCOPED_TRACE("times " + std::to_string(times));
         const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
             audio.playMp3(mp3, times);
-            ears.listen(1.5);
+            ears.hear(1.5);
         });
         const auto [first, last] = audibleSpan(heard);
         // Each round lasts 0.4 s plus at most the encoder's padding.
@@ -213,7 +236,7 @@ TEST(sound, MidiSoundsThroughTheSoundBank) {
     const std::string midi = writeMidi(dir);
     const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
         audio.playMusic(midi);
-        ears.listen(1.5);
+        ears.hear(1.5);
     });
     const auto [first, last] = audibleSpan(heard);
     ASSERT_GT(last, first) << "MIDI played silently";
@@ -232,7 +255,7 @@ TEST(sound, StopSilencesTheOutputAtOnce) {
     // ones still to come.
     const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
         audio.playMp3(mp3, 3);
-        ears.listen(0.6);
+        ears.hear(0.6);
         audio.stop();
         ears.listen(0.7);
     });
@@ -311,7 +334,7 @@ TEST(sound, FilesThatWouldCrashOrBlockPlayNothing) {
             c.mp3 ? audio.playMp3(c.path, 1) : audio.playMusic(c.path);
             ears.listen(0.5);
             audio.playMusic(good);
-            ears.listen(0.4);
+            ears.hear(0.2);
             // A reader stuck on a pipe goes on once a writer comes and goes,
             // so that a failure ends here rather than hang the run.
             if (c.path.find("pipe") != std::string::npos) ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
@@ -343,7 +366,7 @@ TEST(sound, WavsOfTheCommonShapesPlay) {
         const std::string wav = writeWav(dir, "square.wav", c.channels, c.rate, c.blockAlign, c.bits);
         const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
             audio.playMusic(wav);
-            ears.listen(0.5);
+            ears.hear(0.3);
         });
         const auto [first, last] = audibleSpan(heard);
         EXPECT_GT(last, first) << "played silently";

@@ -1,0 +1,80 @@
+// Plays arbitrary bytes as a WAV, MP3 or MIDI file through the sound adapter
+// (the first byte picks the name's extension, the rest is the file). SDL mixes
+// into /dev/null as fast as it can, so each input is decoded for as long as
+// it plays or a tenth of a second, which is several seconds of sound. A file
+// that kills the decoders or hangs them is what this looks for: the player
+// meets such files whenever a folder is added.
+#include <SDL_mixer.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/audio.h"
+
+namespace platform {
+AudioOutput* newSdlAudio();
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folder {
+    fs::path root;
+    Folder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = (base && *base) ? base : (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        pattern += "/sound_fuzz.XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::perror("sound_fuzz: mkdtemp");
+            std::abort();
+        }
+        root = pattern;
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+platform::AudioOutput& output() {
+    static const std::unique_ptr<platform::AudioOutput> audio = [] {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        return std::unique_ptr<platform::AudioOutput>(platform::newSdlAudio());
+    }();
+    return *audio;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Folder folder;
+    if (size == 0) return 0;
+    static const char* const kinds[] = {"wav", "mp3", "mid"};
+    const std::string path = (folder.root / (std::string("input.") + kinds[data[0] % 3])).string();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    }
+    platform::AudioOutput& audio = output();
+    if (data[0] % 3 == 1) {
+        audio.playMp3(path, 2);
+    } else {
+        audio.playMusic(path);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (Mix_PlayingMusic() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    audio.stop();
+    return 0;
+}
