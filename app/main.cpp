@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(icon);
     ui::applyDefaultFont();
 
-    auto audio = platform::openSdlAudio();
+    auto audio = platform::openSdlAudio(app::k程序名);
     auto clock = platform::systemClock();
     platform::RecordFile recordFile;
     auto dialogs = platform::qtDialogs();

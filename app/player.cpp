@@ -19,6 +19,9 @@ namespace app {
     for (const 提示行& 行 : 提示表())
         主窗口_.form.get<ui::Control>(行.控件).setAccessibleName(行.文字);
     主窗口_.列表框1.setAccessibleName("播放列表");
+    // The title shows the time and changes every second; a reader names the
+    // window by the program instead.
+    主窗口_.窗口.setAccessibleName(k程序名);
 }
 
 ui::Operation 播放器::操作(forms::主窗口操作 op) {
@@ -38,6 +41,10 @@ ui::Operation 播放器::操作(forms::主窗口操作 op) {
     case Op::添加音频文件: return run([this] {
         services_.音频.prepare();
         列表_.添加音频文件();
+    });
+    case Op::添加拖入文件: return run([this] {
+        services_.音频.prepare();
+        列表_.添加拖入文件();
     });
     case Op::保存播放列表: return run([this] { 列表文件_.保存播放列表(); });
     case Op::载入播放列表: return run([this] {
@@ -65,7 +72,7 @@ ui::Operation 播放器::操作(forms::主窗口操作 op) {
 platform::MediaState 播放器::媒体状态() {
     const auto& w = 主窗口_;
     const bool playing = w.时钟1.interval() != 0;
-    return {playing, playing ? w.标签3.caption() : std::string(), w.滑块条1.maximum(), w.滑块条1.position()};
+    return {playing, playing ? w.标签3.caption() : std::string(), w.滑块条1.maximum(), w.滑块条1.position(), 音量_};
 }
 
 void 播放器::接入媒体总线() {
@@ -77,6 +84,11 @@ void 播放器::接入媒体总线() {
         .previous = [this] { 播放_.播放上一首(); },
         .raise = [this] { 主窗口_.窗口.raise(); },
         .quit = [this] { 退出程序(); },
+        .setVolume =
+            [this](double 音量) {
+                音量_ = 音量;
+                services_.音频.setVolume(音量);
+            },
         .state = [this] { return 媒体状态(); },
     });
 }

@@ -44,8 +44,8 @@ public:
 
     // Brings the window into its working state, then shows it.
     void 启动();
-    // Offers play, stop, previous, next, raise and quit to the desktop's
-    // media keys, when there is a session bus.
+    // Offers play, stop, previous, next, raise, quit and the music's volume
+    // to the desktop's media keys, when there is a session bus.
     void 接入媒体总线();
     // What the display shows, as the desktop's media controls see it.
     platform::MediaState 媒体状态();
@@ -66,6 +66,7 @@ private:
     forms::主窗口 主窗口_;
     playback::播放状态 状态_;
     int 列表展开标志_ = 0;
+    double 音量_ = 1.0;  // set from the desktop's volume slider; never saved
     playback::播放控制 播放_;
     playlist::列表操作 列表_;
     playlist::列表文件 列表文件_;

@@ -28,10 +28,13 @@ const std::vector<ui::Row>& 关于窗口设计() {
           .align = ui::Align::Center}},
         {Kind::PictureBox, "图片框1", "关于窗口", 40, 72, 224, 64, true, {.picture = ":/logo.bmp"}},
         {Kind::Label, "标签3", "关于窗口", 104, 168, 72, 24, true, {.caption = 作者行(), .text = Rgb{}, .back = 白}},
+        // The button comes before the link, which does not overlap it: the
+        // first control that Tab reaches has the keyboard when the window
+        // opens, and that is the button.
+        {Kind::PushButton, "ok按钮", "关于窗口", 112, 216, 64, 24, true, {.caption = "确定"}},
         {Kind::HyperlinkBox, "超级链接框1", "关于窗口", 96, 192, 80, 16, true,
          {.caption = "关于作者", .text = Rgb{0xFF, 0x80, 0x00}, .back = 白, .second = Rgb{0x00, 0x88, 0xFF},
           .address = kMakerWebSite}},
-        {Kind::PushButton, "ok按钮", "关于窗口", 112, 216, 64, 24, true, {.caption = "确定"}},
     };
     return rows;
 }
@@ -44,7 +47,10 @@ std::string_view nameOf(关于窗口操作 operation) {
 }
 
 const std::vector<ui::Binding<关于窗口操作>>& 关于窗口事件表() {
-    static const std::vector<ui::Binding<关于窗口操作>> table = {{"ok按钮", ui::Event::Clicked, 关于窗口操作::关闭}};
+    static const std::vector<ui::Binding<关于窗口操作>> table = {
+        {"ok按钮", ui::Event::Clicked, 关于窗口操作::关闭},
+        {"关于窗口", ui::Event::EscapePressed, 关于窗口操作::关闭},
+    };
     return table;
 }
 

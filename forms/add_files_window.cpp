@@ -20,7 +20,7 @@ const std::vector<ui::Row>& 打开音频文件窗口设计() {
         {Kind::DriveBox, "驱动器框1", "打开音频文件窗口", 112, 8, 208, 20},
         标签("标签4", 6, 33, 98, "请选择文件类型:"),
         {Kind::ComboBox, "组合框1", "打开音频文件窗口", 112, 32, 208, 20, true,
-         {.items = {"*.mp3", "*.wav", "*.mid"}}},
+         {.items = {std::begin(k音频类型), std::end(k音频类型)}}},
         标签("标签3", 3, 60, 81, "请选择目录:"),
         {Kind::DirectoryBox, "目录框1", "打开音频文件窗口", 10, 80, 318, 216},
         标签("标签2", 352, 8, 81, "请选择文件:"),
@@ -49,6 +49,9 @@ const std::vector<ui::Binding<打开音频文件窗口操作>>& 打开音频文�
         {"组合框1", Event::ItemChosen, 打开音频文件窗口操作::类型选定},
         {"按钮1", Event::Clicked, 打开音频文件窗口操作::添加并关闭},
         {"按钮2", Event::Clicked, 打开音频文件窗口操作::关闭},
+        // Keys that no box of the window uses: Enter as 确定, Escape as 取消.
+        {"打开音频文件窗口", Event::EnterPressed, 打开音频文件窗口操作::添加并关闭},
+        {"打开音频文件窗口", Event::EscapePressed, 打开音频文件窗口操作::关闭},
     };
     return table;
 }

@@ -9,6 +9,10 @@
 
 namespace forms {
 
+// The kinds of file the player adds: the add-files window offers them, and a
+// drop on the list takes them.
+inline constexpr const char* k音频类型[] = {"*.mp3", "*.wav", "*.mid"};
+
 // What the add-files window's events run.
 enum class 打开音频文件窗口操作 {
     驱动器改变,

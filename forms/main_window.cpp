@@ -109,6 +109,7 @@ std::string_view nameOf(主窗口操作 operation) {
     case 主窗口操作::删除当前项: return "删除当前项";
     case 主窗口操作::清空播放列表: return "清空播放列表";
     case 主窗口操作::添加音频文件: return "添加音频文件";
+    case 主窗口操作::添加拖入文件: return "添加拖入文件";
     case 主窗口操作::保存播放列表: return "保存播放列表";
     case 主窗口操作::载入播放列表: return "载入播放列表";
     case 主窗口操作::最小化主窗口: return "最小化主窗口";
@@ -160,6 +161,9 @@ const std::vector<ui::Binding<主窗口操作>>& 主窗口事件表() {
             {"标签4", Event::RightPressed, 主窗口操作::弹出菜单},
             {"标签1", Event::RightPressed, 主窗口操作::弹出菜单},
             {"列表框1", Event::DoubleClick, 主窗口操作::播放当前项},
+            {"列表框1", Event::FilesDropped, 主窗口操作::添加拖入文件},
+            {"列表框1", Event::EnterPressed, 主窗口操作::播放当前项},
+            {"列表框1", Event::DeletePressed, 主窗口操作::删除当前项},
             {"列表框1", Event::RightPressed, 主窗口操作::弹出列表操作},
             {"提示标签", Event::MouseMoved, 主窗口操作::隐藏提示},
             {"时钟1", Event::Tick, 主窗口操作::进度时钟},

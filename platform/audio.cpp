@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +48,7 @@ std::vector<std::string> moduleCandidates() {
 
 // Loads the module and opens its output. The module stays loaded for the
 // rest of the run: the output it made lives in its code.
-std::unique_ptr<AudioOutput> loadOutput() {
+std::unique_ptr<AudioOutput> loadOutput(const std::string& programName) {
     std::string why;
     for (const std::string& candidate : moduleCandidates()) {
         void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -55,8 +56,9 @@ std::unique_ptr<AudioOutput> loadOutput() {
             if (why.empty()) why = ::dlerror();
             continue;
         }
-        using Open = AudioOutput* (*)();
-        if (auto open = reinterpret_cast<Open>(::dlsym(module, kEntryPoint))) return std::unique_ptr<AudioOutput>(open());
+        using Open = AudioOutput* (*)(const char*);
+        if (auto open = reinterpret_cast<Open>(::dlsym(module, kEntryPoint)))
+            return std::unique_ptr<AudioOutput>(open(programName.c_str()));
     }
     std::fprintf(stderr, "ruvomp3: no sound module (%s); playing silently\n", why.c_str());
     return nullptr;
@@ -71,6 +73,8 @@ std::unique_ptr<AudioOutput> loadOutput() {
 // matters: a burst of clicks on 下首 opens one file, not each on the way.
 class SoundThread : public AudioOutput {
 public:
+    explicit SoundThread(std::string programName) : programName_(std::move(programName)) {}
+
     ~SoundThread() override {
         {
             std::lock_guard lock(mutex_);
@@ -96,6 +100,17 @@ public:
             if (!worker_.joinable()) return;
         }
         ask([](AudioOutput& out) { out.stop(); });
+    }
+    // Not a request that a newer one replaces: it holds for every start to
+    // come, so it waits apart and is applied before anything else.
+    void setVolume(double volume) override {
+        {
+            std::lock_guard lock(mutex_);
+            volume_ = volume;
+            if (!worker_.joinable()) return;  // applied once the output opens
+            volumeChanged_ = true;
+        }
+        wake_.notify_one();
     }
     std::string driver() const override {
         const AudioOutput* out = ready_ ? real_.get() : nullptr;
@@ -124,25 +139,37 @@ private:
     }
 
     void run() {
-        real_ = loadOutput();
+        real_ = loadOutput(programName_);
         ready_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            volumeChanged_ = volume_ != 1.0;
+        }
         for (;;) {
             Request request;
+            std::optional<double> volume;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return quit_ || pending_; });
+                wake_.wait(lock, [this] { return quit_ || pending_ || volumeChanged_; });
                 if (quit_) return;
+                if (volumeChanged_) volume = volume_;
+                volumeChanged_ = false;
                 request = std::move(pending_);
                 pending_ = nullptr;
             }
-            if (real_) request(*real_);
+            if (!real_) continue;
+            if (volume) real_->setVolume(*volume);
+            if (request) request(*real_);
         }
     }
 
+    const std::string programName_;
     std::mutex mutex_;
     std::condition_variable wake_;
     Request pending_;  // guarded by mutex_
     bool quit_ = false;  // guarded by mutex_
+    double volume_ = 1.0;  // guarded by mutex_
+    bool volumeChanged_ = false;  // guarded by mutex_
     std::thread worker_;
     // Written by the worker before ready_ is set, then only read.
     std::unique_ptr<AudioOutput> real_;
@@ -151,6 +178,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> openSdlAudio() { return std::make_unique<SoundThread>(); }
+std::unique_ptr<AudioOutput> openSdlAudio(const std::string& programName) {
+    return std::make_unique<SoundThread>(programName);
+}
 
 }  // namespace platform

@@ -16,6 +16,9 @@ public:
     virtual void playMusic(const std::string& path) = 0;
     // Stops whatever plays; harmless when nothing does.
     virtual void stop() = 0;
+    // The loudness of what plays and of what starts later, from 0 (silent)
+    // to 1 (as the file has it); for this run only.
+    virtual void setVolume(double volume) { (void)volume; }
     // Readies the output in the background (the sound module loaded, the
     // device open), so that the first start need not wait for it. Harmless
     // to call again; a start before it is done sounds once it is.
@@ -29,7 +32,8 @@ public:
 // starts, whichever comes first. Opening the output and each file happen on
 // a thread of the output's own, in the order asked; a request still waiting
 // there is dropped for a newer one. Never fails: without a sound device it
-// plays into SDL's silent driver and says so once on stderr.
-std::unique_ptr<AudioOutput> openSdlAudio();
+// plays into SDL's silent driver and says so once on stderr. The sound server
+// is told the stream is music, played by `programName` (if any).
+std::unique_ptr<AudioOutput> openSdlAudio(const std::string& programName = {});
 
 }  // namespace platform

@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QSettings>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
+#include <QTranslator>
+
+#include <cstdio>
 
 namespace platform {
 
@@ -33,6 +38,23 @@ QString suffixOf(const std::string& filter) {
     return suffix.contains(QLatin1Char('*')) ? QString() : suffix;
 }
 
+// The player speaks Chinese whatever the user's locale, and so do Qt's own
+// dialogs once its Chinese translations are loaded: 确定 and 取消, not OK and
+// Cancel. Loaded when the first dialog opens, so a start that shows none
+// does not pay for them.
+void speakChinese() {
+    static bool tried = false;
+    if (tried) return;
+    tried = true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+        std::fprintf(stderr, "ruvomp3: Qt's Chinese translations are missing; system dialogs speak English\n");
+    }
+}
+
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* owner) : owner_(owner) {
@@ -48,6 +70,7 @@ public:
     QWidget* parent() const { return owner_ ? owner_ : QApplication::activeWindow(); }
 
     std::optional<std::string> chooseFile(const ui::FileDialogSpec& spec) override {
+        speakChinese();
         const bool save = spec.mode() == ui::FileDialogSpec::Mode::Save;
         QFileDialog dialog(parent(), QString::fromStdString(spec.title()));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -60,12 +83,24 @@ public:
     }
 
     void message(const std::string& text) override {
+        speakChinese();
         QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(text), QMessageBox::Ok, parent());
         box.exec();
     }
 
     void about(const std::string& title, const std::string& text) override {
-        QMessageBox::about(parent(), QString::fromStdString(title), QString::fromStdString(text));
+        speakChinese();
+        QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+                        QMessageBox::Ok, parent());
+        box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+        // The box is as wide as its text, and a title bar that narrow cuts
+        // the title short: the text is given room for the whole title, the
+        // title bar's buttons and frame besides.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            const int titleWidth = label->fontMetrics().horizontalAdvance(box.windowTitle());
+            label->setMinimumWidth(titleWidth + 120);
+        }
+        box.exec();
     }
 
 private:

@@ -62,10 +62,16 @@ public:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) return false;
         if (!bus.registerObject(QString::fromLatin1(kObjectPath), &holder_)) return false;
+        // A second player beside the first takes a name of its own, so that
+        // the desktop can tell them apart.
         name_ = busName();
         if (!bus.registerService(name_)) {
-            bus.unregisterObject(QString::fromLatin1(kObjectPath));
-            return false;
+            name_ = busName() + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid());
+            if (!bus.registerService(name_)) {
+                name_.clear();
+                bus.unregisterObject(QString::fromLatin1(kObjectPath));
+                return false;
+            }
         }
         last_ = controls_.state();
         if (auto* dispatcher = QAbstractEventDispatcher::instance())
@@ -85,6 +91,7 @@ public:
         if (now.playing != last_.playing) changed[QStringLiteral("PlaybackStatus")] = MediaPlayer::playbackStatus(now);
         if (now.playing != last_.playing || now.path != last_.path || now.lengthSeconds != last_.lengthSeconds)
             changed[QStringLiteral("Metadata")] = MediaPlayer::metadata(now);
+        if (now.volume != last_.volume) changed[QStringLiteral("Volume")] = now.volume;
         last_ = now;
         if (changed.isEmpty()) return;
         QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath),

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop's media keys and media controls: the player on the session bus
-// as org.mpris.MediaPlayer2.<application name>, with the application's desktop
-// file name as its desktop entry. Without a session bus the player simply goes
-// on without it.
+// as org.mpris.MediaPlayer2.<application name> (a second player running
+// beside it as ....<application name>.instance<pid>), with the application's
+// desktop file name as its desktop entry. Without a session bus the player
+// simply goes on without it.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@ struct MediaState {
     std::string path;              // the item playing; empty when stopped
     std::int64_t lengthSeconds = 0;
     std::int64_t elapsedSeconds = 0;
+    double volume = 1.0;  // 0 to 1
     bool operator==(const MediaState&) const = default;
 };
 
@@ -24,6 +26,7 @@ struct MediaState {
 struct MediaControls {
     std::string identity;  // the player's name as the desktop shows it
     std::function<void()> play, stop, next, previous, raise, quit;
+    std::function<void(double)> setVolume;  // given 0 to 1
     std::function<MediaState()> state;
 };
 

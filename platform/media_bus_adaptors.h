@@ -1,6 +1,8 @@
 #pragma once
 // The two D-Bus interfaces of a media player. Kept apart because moc reads it.
 
+#include <algorithm>
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
 #include <QStringList>
@@ -47,7 +49,7 @@ class MediaPlayer : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
     Q_PROPERTY(double Rate READ rate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(double Volume READ volume)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(double MinimumRate READ rate)
     Q_PROPERTY(double MaximumRate READ rate)
@@ -64,7 +66,12 @@ public:
     QString playbackStatus() const;
     double rate() const { return 1.0; }
     QVariantMap metadata() const;
-    double volume() const { return 1.0; }
+    double volume() const { return controls_.state().volume; }
+    // The desktop's volume slider: the music's volume for this run. Values
+    // out of range are brought into it, as the media bus asks.
+    void setVolume(double volume) {
+        if (controls_.setVolume && volume == volume) controls_.setVolume(std::clamp(volume, 0.0, 1.0));
+    }
     qlonglong position() const { return controls_.state().elapsedSeconds * 1'000'000; }
     bool yes() const { return true; }
     bool no() const { return false; }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,10 +19,12 @@ namespace platform {
 
 namespace {
 
-// General MIDI banks, most wanted first. TimGM6mb is what our package installs.
+// General MIDI banks, most wanted first: the system's choice (an
+// alternative the user may point at a bigger bank), then the small bank our
+// package installs, then the big one many systems have.
 constexpr const char* kSoundBanks[] = {
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
     "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
 };
 
@@ -128,10 +132,18 @@ constexpr unsigned char kSilentMidi[] = {
 
 class SdlAudio : public AudioOutput {
 public:
-    SdlAudio() {
+    explicit SdlAudio(const char* programName) {
         // Without this SDL takes over SIGINT and SIGTERM, and the player could
         // no longer be ended from a shell or by the desktop.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The desktop's sound settings list the stream by the program's name,
+        // and a sound server that treats kinds of sound apart (music, alerts,
+        // calls) knows it for music.
+        if (programName && *programName) {
+            SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, programName);
+            SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, programName);
+        }
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "music");
         if (!openDevice()) {
             const std::string why = SDL_GetError();
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -173,6 +185,10 @@ public:
         music_ = nullptr;
     }
 
+    void setVolume(double volume) override {
+        if (open_) Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
+    }
+
     std::string driver() const override {
         const char* name = open_ ? SDL_GetCurrentAudioDriver() : nullptr;
         return name ? name : "";
@@ -201,11 +217,12 @@ private:
 
 }  // namespace
 
-AudioOutput* newSdlAudio() { return new SdlAudio(); }
+AudioOutput* newSdlAudio(const char* programName) { return new SdlAudio(programName); }
 
 }  // namespace platform
 
 // The entry point of the sound module, looked up by name when it is loaded.
-extern "C" __attribute__((visibility("default"))) platform::AudioOutput* ruvomp3_open_sound_output() {
-    return platform::newSdlAudio();
+extern "C" __attribute__((visibility("default"))) platform::AudioOutput* ruvomp3_open_sound_output(
+    const char* programName) {
+    return platform::newSdlAudio(programName);
 }

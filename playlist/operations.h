@@ -19,6 +19,11 @@ public:
     // Opens the add-files window and returns when it has closed; playback and
     // the main window's timers go on meanwhile.
     void 添加音频文件();
+    // Appends what was dropped on the list: each MP3, WAV or MIDI file, and
+    // those among the plain files of each folder (in name order, not
+    // looking deeper), in the order dropped; full paths, none made current,
+    // as the add-files window adds them. Anything else dropped is left out.
+    void 添加拖入文件();
 
 private:
     forms::主窗口& w_;

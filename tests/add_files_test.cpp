@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <QListView>
+#include <QAbstractScrollArea>
+#include <QDropEvent>
+#include <QUrl>
+#include <QMimeData>
 #include <QTreeView>
 #include <QTest>
 #include <QTimer>
@@ -205,6 +209,48 @@ TEST_F(AddFiles, FileBoxFillsInAndFollowsTheLatestFolder) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return box.complete(); }));
     testing_support::keepLoopRunning(20, 50);  // room for any late batch of the folder left behind
     EXPECT_EQ(box.names(), (std::vector<std::string>{"only.MP3"}));
+}
+
+// What a file manager drops on the list: the MP3, WAV and MIDI files among
+// the files, and those among the plain files of each folder (in name order,
+// not its subfolders), appended in the order dropped as full paths, the
+// bytes of a name that is not UTF-8 included; nothing else, and nothing made
+// current. The sound is readied, as for any way of filling the list.
+TEST_F(AddFiles, DroppedFilesAndFoldersAddTheirAudioFiles) {
+    for (const char* name : {"music/b.mp3", "music/A.WAV", "music/c.mid", "music/notes.txt", "music/deeper/x.mp3",
+                             "loose/z.MP3", "loose/readme.txt", "loose/\xb8\xe8.mp3"})
+        dir.file(name, 10);
+    std::filesystem::create_directory(dir.path() / "music/folder.mp3");
+    w().列表框1.addItem("/m/old.mp3");
+
+    QStringList uris;
+    for (const std::string& path : {at("loose/z.MP3"), at("music"), at("loose/readme.txt"), at("missing.mp3")})
+        uris << QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
+    uris << QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(at("loose/\xb8\xe8.mp3")).toPercentEncoding("/"));
+    uris << QStringLiteral("https://example.org/y.mp3");
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), (uris.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+
+    QWidget* target = static_cast<QAbstractScrollArea*>(w().列表框1.widget())->viewport();
+    const QPoint where = target->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the list refuses files";
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+
+    EXPECT_EQ(w().列表框1.items(), (std::vector<std::string>{"/m/old.mp3", at("loose/z.MP3"), at("music/A.WAV"),
+                                                             at("music/b.mp3"), at("music/c.mid"),
+                                                             at("loose/\xb8\xe8.mp3")}));
+    EXPECT_EQ(w().列表框1.currentIndex(), -1);
+    EXPECT_EQ(audio.prepared, 1);
+
+    // Text that names no file is not taken at all.
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QDragEnterEvent other(where, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &other);
+    EXPECT_FALSE(other.isAccepted());
 }
 
 TEST(Volumes, RootFirstThenTheVolumesThatHoldFiles) {

@@ -3,12 +3,16 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "about/about.h"
+#include "platform/dialogs.h"
 #include "app/chrome.h"
 #include "playlist/add_files.h"
 #include "tests/support/player_fixture.h"
@@ -260,6 +264,37 @@ TEST_F(PlayerTest, AboutWindowLooksAsDrawn) {
             f.窗口.close();
         });
     });
+}
+
+// Qt's own dialogs speak the program's language whatever the user's locale:
+// the file dialog's buttons and the boxes' 确定 come from Qt's Chinese
+// texts, and the about box is wide enough for its whole title.
+TEST(SystemDialogs, SpeakChineseAndShowTheWholeTitle) {
+    auto dialogs = platform::qtDialogs();
+    std::vector<std::string> buttons;
+    int labelWidth = 0, titleWidth = 0;
+    auto look = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+            if (!button->text().isEmpty()) buttons.push_back(button->text().remove(QLatin1Char('&')).toStdString());
+        if (auto* label = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            labelWidth = label->minimumWidth();
+            titleWidth = label->fontMetrics().horizontalAdvance(modal->windowTitle());
+        }
+        modal->close();
+    };
+    const ui::FileDialogSpec open("对话框", ui::FileDialogSpec::Mode::Open, "打开MP3列表", "列表文件|*.qvl");
+    QTimer::singleShot(0, look);
+    EXPECT_EQ(dialogs->chooseFile(open), std::nullopt);
+    EXPECT_NE(std::find(buttons.begin(), buttons.end(), "取消"), buttons.end()) << testing::PrintToString(buttons);
+    EXPECT_EQ(std::find(buttons.begin(), buttons.end(), "Cancel"), buttons.end());
+
+    buttons.clear();
+    QTimer::singleShot(0, look);
+    dialogs->about("关于 RuvoMP3播放器 0.80 的一个很长很长的标题", "作者");
+    EXPECT_NE(std::find(buttons.begin(), buttons.end(), "确定"), buttons.end()) << testing::PrintToString(buttons);
+    EXPECT_GT(labelWidth, titleWidth);
 }
 
 }  // namespace

@@ -373,4 +373,28 @@ TEST(sound, WavsOfTheCommonShapesPlay) {
     }
 }
 
+// The volume holds for what plays next (set before the output has even
+// opened): half the volume is half the amplitude, none is silence.
+TEST(sound, VolumeScalesTheMusic) {
+    testing_support::TempDir dir;
+    const std::string wav = writeWav(dir, "square.wav", 2, 44100, 4, 16);
+    auto levelAt = [&](double volume) {
+        const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
+            audio.setVolume(volume);
+            audio.playMusic(wav);
+            if (volume > 0) {
+                ears.hear(0.3);
+            } else {
+                ears.listen(0.6);
+            }
+        });
+        const auto [first, last] = audibleSpan(heard);
+        return last > first ? rms(heard, first, std::min(last, first + frames(0.2))) : 0.0;
+    };
+    const double full = levelAt(1.0), half = levelAt(0.5), none = levelAt(0.0);
+    ASSERT_GT(full, 1000.0);
+    EXPECT_NEAR(half / full, 0.5, 0.03);
+    EXPECT_EQ(none, 0.0);
+}
+
 }  // namespace

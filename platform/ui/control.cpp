@@ -1,9 +1,11 @@
 #include "platform/ui/control.h"
 
-#include <QAccessible>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include "platform/ui/qt_support.h"
 
 namespace ui {
 
@@ -23,6 +25,10 @@ const char* eventName(Event event) {
     case Event::ItemChosen: return "ItemChosen";
     case Event::DriveChanged: return "DriveChanged";
     case Event::DirectoryChanged: return "DirectoryChanged";
+    case Event::FilesDropped: return "FilesDropped";
+    case Event::EnterPressed: return "EnterPressed";
+    case Event::DeletePressed: return "DeletePressed";
+    case Event::EscapePressed: return "EscapePressed";
     }
     return "?";
 }
@@ -74,6 +80,37 @@ private:
     Control& control_;
 };
 
+// Watches the control's own widget, not the one that receives its mouse: a
+// list's keys reach the list, not its viewport. Keys that a child of a
+// window leaves unused travel on to the window and pass here too. A key the
+// design binds is used up; the others go on as before.
+class KeyFilter : public QObject {
+public:
+    explicit KeyFilter(Control& control) : control_(control) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Hook* hook = nullptr;
+        if (isEnter(key)) {
+            hook = &control_.enterPressed_;
+        } else if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Delete) {
+            hook = &control_.deletePressed_;
+        } else if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Escape) {
+            hook = &control_.escapePressed_;
+        }
+        if (!hook || !*hook) return false;
+        key->accept();
+        // A copy: the hook may close the window and so end the control.
+        const Hook run = *hook;
+        run();
+        return true;
+    }
+
+private:
+    Control& control_;
+};
+
 Control::Control(std::string name, QWidget* widget, Mouse mouse, QWidget* eventSource)
     : Element(std::move(name)), widget_(widget), filter_(std::make_unique<EventFilter>(*this)), mouse_(mouse) {
     QWidget* source = eventSource ? eventSource : widget;
@@ -112,6 +149,15 @@ void Control::setAccessibleName(std::string_view name) {
     widget_->setAccessibleName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
 
+bool Control::setKeyHook(Hook& slot, Hook hook) {
+    slot = std::move(hook);
+    if (!keys_) {
+        keys_ = std::make_unique<KeyFilter>(*this);
+        widget_->installEventFilter(keys_.get());
+    }
+    return true;
+}
+
 bool Control::setHook(Event event, Hook hook) {
     switch (event) {
     case Event::LeftPressed: leftPressed_ = std::move(hook); return true;
@@ -119,6 +165,9 @@ bool Control::setHook(Event event, Hook hook) {
     case Event::DoubleClick: doubleClick_ = std::move(hook); return true;
     case Event::RightPressed: rightPressed_ = std::move(hook); return true;
     case Event::MouseMoved: mouseMoved_ = std::move(hook); return true;
+    case Event::EnterPressed: return setKeyHook(enterPressed_, std::move(hook));
+    case Event::DeletePressed: return setKeyHook(deletePressed_, std::move(hook));
+    case Event::EscapePressed: return setKeyHook(escapePressed_, std::move(hook));
     default: return false;
     }
 }

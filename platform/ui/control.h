@@ -40,6 +40,13 @@ enum class Event {
     ItemChosen,
     DriveChanged,
     DirectoryChanged,
+    // Keys: a control gets those typed while it has the keyboard, a window
+    // those that none of its controls used.
+    // Files or folders from a file manager, dropped on the control.
+    FilesDropped,
+    EnterPressed,
+    DeletePressed,
+    EscapePressed,
 };
 
 // The event's name as the designs' tables spell it, for messages.
@@ -66,6 +73,7 @@ private:
 };
 
 class EventFilter;
+class KeyFilter;
 
 class Control : public Element {
 public:
@@ -106,9 +114,14 @@ protected:
 
 private:
     friend class EventFilter;
+    friend class KeyFilter;
+    bool setKeyHook(Hook& slot, Hook hook);
     QPointer<QWidget> widget_;
     bool visible_ = true;
     std::unique_ptr<EventFilter> filter_;
+    // Made with the first key the design binds.
+    std::unique_ptr<KeyFilter> keys_;
+    Hook enterPressed_, deletePressed_, escapePressed_;
     Mouse mouse_;
 };
 

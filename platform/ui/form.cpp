@@ -41,7 +41,6 @@ Element& Form::create(const Row& row, QWidget* owner) {
     auto place = [&](Control& c) {
         c.setGeometry(row.left, row.top, row.width, row.height);
         c.setVisible(row.visible);
-        c.setAccessibleName(row.name);
     };
     switch (row.kind) {
     case Kind::Window: {

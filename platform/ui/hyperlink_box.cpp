@@ -3,8 +3,11 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QUrl>
 
+#include "platform/ui/accessible.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/qt_support.h"
 
@@ -14,7 +17,12 @@ namespace {
 
 class LinkLabel : public QLabel {
 public:
-    explicit LinkLabel(QWidget* parent) : QLabel(parent) { setCursor(Qt::PointingHandCursor); }
+    explicit LinkLabel(QWidget* parent) : QLabel(parent) {
+        setCursor(Qt::PointingHandCursor);
+        // Tab reaches the link and Enter follows it. A click does not take
+        // the focus, so the mouse never sees the focus frame.
+        setFocusPolicy(Qt::TabFocus);
+    }
     const std::string* address = nullptr;
     QColor rest, hover;
 
@@ -24,12 +32,36 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override {
         event->accept();
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && address &&
-            !address->empty())
-            QDesktopServices::openUrl(QUrl(QString::fromStdString(*address)));
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) follow();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!isEnter(event)) {
+            QLabel::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        follow();
+    }
+    // QLabel lays the text of a label that takes the focus out as a
+    // document, a pixel higher than the plain text it draws otherwise; the
+    // link is drawn as plain text, as it was before it took the focus, and
+    // framed while it has the keyboard.
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        drawFrame(&painter);
+        painter.drawItemText(contentsRect(), static_cast<int>(alignment()) | Qt::TextForceLeftToRight, palette(),
+                             isEnabled(), text(), foregroundRole());
+        if (!hasFocus()) return;
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.backgroundColor = palette().color(QPalette::Window);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
     }
 
 public:
+    void follow() {
+        if (address && !address->empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(*address)));
+    }
     void paintText(const QColor& colour) {
         QPalette palette = this->palette();
         palette.setColor(QPalette::WindowText, colour);
@@ -46,6 +78,7 @@ HyperlinkBox::HyperlinkBox(std::string name, QWidget* parent)
     label_->setTextFormat(Qt::PlainText);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     static_cast<LinkLabel*>(label_)->address = &address_;
+    markAccessible(label_, AccessiblePart::Link);
 }
 
 void HyperlinkBox::setCaption(std::string caption) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/ui/accessible.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/qt_support.h"
 #include "platform/ui/shown_text.h"
@@ -60,6 +61,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         picture_ = QPixmap();
         QFrame::resizeEvent(event);
+        noteAccessibleShowing(this);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -111,7 +113,9 @@ private:
 
 }  // namespace
 
-Label::Label(std::string name, QWidget* parent) : Control(std::move(name), new TextWidget(parent), Mouse::Passive) {}
+Label::Label(std::string name, QWidget* parent) : Control(std::move(name), new TextWidget(parent), Mouse::Passive) {
+    markAccessible(widget(), AccessiblePart::Text);
+}
 
 namespace {
 TextWidget* textOf(QWidget* widget) { return static_cast<TextWidget*>(widget); }
@@ -122,7 +126,10 @@ void Label::setCaption(std::string caption) {
     if (caption == caption_) return;
     caption_ = std::move(caption);
     textOf(widget())->text = shownText(caption_);
-    widget()->setAccessibleName(caption_.empty() ? qtext(name()) : textOf(widget())->text);
+    // A reader says what the label shows; the design's name of the label is
+    // nobody's business but the program's.
+    widget()->setAccessibleName(textOf(widget())->text);
+    noteAccessibleShowing(widget());
     textOf(widget())->redraw();
 }
 

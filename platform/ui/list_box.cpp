@@ -1,9 +1,14 @@
 #include "platform/ui/list_box.h"
 
 #include <QAbstractListModel>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QListView>
+#include <QMimeData>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/free_aside.h"
@@ -63,14 +68,54 @@ private:
 };
 
 namespace {
+
+// The local paths a drop names, as their bytes. A file manager sends a list
+// of URIs whose paths are percent-encoded bytes, which are taken as they are:
+// a name that is not UTF-8 would not survive the trip through a QUrl.
+std::vector<std::string> droppedPaths(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data || !data->hasFormat(QStringLiteral("text/uri-list"))) return paths;
+    for (QByteArray line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        QByteArray rest;
+        if (line.startsWith("file:///")) {
+            rest = line.mid(7);
+        } else if (line.startsWith("file://localhost/")) {
+            rest = line.mid(16);
+        } else {
+            continue;  // another machine's file, or no file at all
+        }
+        const QByteArray path = QByteArray::fromPercentEncoding(rest);
+        if (!path.isEmpty() && !path.contains('\0')) paths.push_back(path.toStdString());
+    }
+    return paths;
+}
+
 // A list view that gets the keyboard focus makes its first row current when
 // none is; here no item becomes current unless the user or the program picks
 // one (closing a popup menu over the list gives it the focus back).
 class PlainListView : public QListView {
 public:
     using QListView::QListView;
+    std::function<void(std::vector<std::string>)> dropped;
 
 protected:
+    // Only a list of local files is taken; the list's own items are never
+    // dragged about.
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (dropped && !droppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (dropped) event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        std::vector<std::string> paths = droppedPaths(event->mimeData());
+        if (!dropped || paths.empty()) return;
+        event->acceptProposedAction();
+        dropped(std::move(paths));
+    }
+
     void focusInEvent(QFocusEvent* event) override {
         const bool noneCurrent = !currentIndex().isValid();
         QListView::focusInEvent(event);
@@ -150,6 +195,8 @@ void ListBox::moveItem(int from, int to) {
 
 void ListBox::clear() { model_->clear(); }
 
+std::vector<std::string> ListBox::takeDropped() { return std::exchange(dropped_, {}); }
+
 void ListBox::setColors(Rgb text, Rgb back) {
     setRole(list_, QPalette::Text, text);
     setRole(list_, QPalette::Base, back);
@@ -160,6 +207,18 @@ void ListBox::setFont(const Font& font) { list_->setFont(fontFor(font)); }
 bool ListBox::setHook(Event event, Hook hook) {
     if (event == Event::SelectionChanged) {
         selectionChanged_ = std::move(hook);
+        return true;
+    }
+    if (event == Event::FilesDropped) {
+        auto* view = dynamic_cast<PlainListView*>(list_);
+        if (!view) return false;
+        filesDropped_ = std::move(hook);
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
+        view->dropped = [this](std::vector<std::string> paths) {
+            dropped_ = std::move(paths);
+            if (filesDropped_) filesDropped_();
+        };
         return true;
     }
     return Control::setHook(event, std::move(hook));

@@ -36,12 +36,17 @@ public:
     void setColors(Rgb text, Rgb back);
     void setFont(const Font& font);
     bool setHook(Event event, Hook hook) override;
+    // The local paths of the last drop (FilesDropped), as their bytes, in
+    // the order dropped; taken once.
+    std::vector<std::string> takeDropped();
 
 private:
     ListBox(std::string name, QListView* list);
     QListView* list_;
     class PathModel* model_;
     Hook selectionChanged_;
+    Hook filesDropped_;
+    std::vector<std::string> dropped_;
 };
 
 }  // namespace ui

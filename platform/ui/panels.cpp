@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "platform/ui/accessible.h"
 #include "platform/ui/qt_support.h"
 
 namespace ui {
@@ -52,6 +53,7 @@ protected:
 Canvas::Canvas(std::string name, QWidget* parent)
     : Control(std::move(name), new CanvasWidget(parent), Mouse::Passive) {
     widget()->setAutoFillBackground(true);
+    markAccessible(widget(), AccessiblePart::Decoration);
 }
 
 void Canvas::setBackground(Rgb colour) { setRole(widget(), QPalette::Window, colour); }
@@ -74,6 +76,7 @@ void Canvas::afterLeftPress() {
 PictureBox::PictureBox(std::string name, QWidget* parent)
     : Control(std::move(name), new QLabel(parent), Mouse::Passive) {
     static_cast<QLabel*>(widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    markAccessible(widget(), AccessiblePart::Decoration);
 }
 
 void PictureBox::setPicture(const std::string& resource) {
@@ -81,7 +84,9 @@ void PictureBox::setPicture(const std::string& resource) {
 }
 
 ShapeBox::ShapeBox(std::string name, QWidget* parent)
-    : Control(std::move(name), new ShapeWidget(parent), Mouse::Passive) {}
+    : Control(std::move(name), new ShapeWidget(parent), Mouse::Passive) {
+    markAccessible(widget(), AccessiblePart::Decoration);
+}
 
 void ShapeBox::setShape(Shape shape, Rgb fill, Rgb line) {
     auto* w = static_cast<ShapeWidget*>(widget());

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "platform/ui/accessible.h"
 #include "platform/ui/qt_support.h"
 
 namespace ui {
@@ -21,11 +22,29 @@ QString stacked(const std::string& caption, const QWidget* button) {
     return result;
 }
 
+// Enter presses the focused button, as Space does; Qt keeps Enter for the
+// default button of a dialog, and these windows have none.
+class KeyButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!isEnter(event)) {
+            QPushButton::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        click();
+    }
+};
+
 }  // namespace
 
 PushButton::PushButton(std::string name, QWidget* parent)
-    : Control(std::move(name), new QPushButton(parent), Mouse::Interactive) {
+    : Control(std::move(name), new KeyButton(parent), Mouse::Interactive) {
     button_ = static_cast<QPushButton*>(widget());
+    markAccessible(button_, AccessiblePart::Button);
     button_->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
     QObject::connect(button_, &QPushButton::clicked, [this] {
         if (clicked_) clicked_();

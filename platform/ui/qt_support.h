@@ -3,6 +3,7 @@
 // kinds' own sources.
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,12 @@ inline void setRole(QWidget* widget, QPalette::ColorRole role, Rgb colour) {
     QPalette palette = widget->palette();
     palette.setColor(role, qcolor(colour));
     widget->setPalette(palette);
+}
+
+// Enter on either keyboard, with no modifier held.
+inline bool isEnter(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 inline void startWindowMove(QWidget* widget) {

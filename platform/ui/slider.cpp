@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/accessible.h"
 #include "platform/ui/qt_support.h"
 
 namespace ui {
@@ -11,6 +12,8 @@ namespace ui {
 Slider::Slider(std::string name, QWidget* parent)
     : Control(std::move(name), new QSlider(Qt::Horizontal, parent), Mouse::Passive) {
     slider_ = static_cast<QSlider*>(widget());
+    // Never shown: it only holds the track's length and position.
+    markAccessible(widget(), AccessiblePart::Decoration);
 }
 
 void Slider::setRange(int minimum, int maximum) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "platform/ui/accessible.h"
 #include "platform/ui/empty_title.h"
 #include "platform/ui/qt_support.h"
 
@@ -47,6 +48,7 @@ protected:
 
 Window::Window(std::string name, QWidget* parent) : Control(std::move(name), new SkinWidget(parent), Mouse::Passive) {
     widget()->setWindowTitle(QString());
+    markAccessible(widget(), AccessiblePart::Window);
 }
 
 std::string Window::title() const { return widget()->windowTitle().toStdString(); }

@@ -98,6 +98,39 @@ signalled() {
     grep -F "org.freedesktop.DBus.Properties.PropertiesChanged ('org.mpris.MediaPlayer2.Player'" | grep -qF "$2"
 }
 
+# The desktop's volume slider sets the music's volume, brought into 0 to 1,
+# and reads back what it set; and a second player running beside the first
+# takes a name of its own, with its process id, and answers on it.
+volume_and_second_player() {
+  e2e_start_player "$player"
+  dt_wait_bus
+  [[ $(dt_player_property Volume) == 1.0 ]] || e2e_fail "Volume starts at $(dt_player_property Volume)"
+  local set got
+  for set in 0.25:0.25 1.7:1.0 -0.5:0.0 0.5:0.5; do
+    dt_bus_call org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player Volume "<${set%:*}>" >/dev/null ||
+      e2e_fail "setting Volume to ${set%:*} failed"
+    got=$(dt_player_property Volume)
+    [[ $got == "${set#*:}" ]] || e2e_fail "Volume set to ${set%:*} reads $got, not ${set#*:}"
+  done
+
+  "$player" >"$E2E_TMP/second.log" 2>&1 &
+  local second=$!
+  local name="$DT_BUS_NAME.instance$second"
+  e2e_until "$E2E_WAIT" has_owner "$name" ||
+    { e2e_stop "$second"; e2e_fail "the second player never took $name: $(cat "$E2E_TMP/second.log")"; }
+  local identity
+  identity=$(x gdbus call --session --dest "$name" --object-path "$DT_OBJECT" --method org.freedesktop.DBus.Properties.Get \
+    org.mpris.MediaPlayer2 Identity)
+  [[ $identity == "(<'RuvoMP3播放器'>,)" ]] || { e2e_stop "$second"; e2e_fail "the second player's Identity: $identity"; }
+  has_owner "$DT_BUS_NAME" || { e2e_stop "$second"; e2e_fail "the first player lost its name"; }
+  e2e_stop "$second"
+}
+
+has_owner() {
+  [[ $(x gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null) == '(true,)' ]]
+}
+
 # Raise brings an iconified window back.
 raise() {
   e2e_start_player "$player"
@@ -164,7 +197,7 @@ bus_daemons_of_this_run() {
   done
 }
 
-cases=(transport raise quit no_bus no_bus_address)
+cases=(transport volume_and_second_player raise quit no_bus no_bus_address)
 
 e2e_case_setup() { [[ $2 == no_bus* ]] || dt_private_bus "$@"; }
 

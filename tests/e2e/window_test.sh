@@ -41,6 +41,13 @@ expect "offset inside the frame" "$(field 'Relative upper-left X'),$(field 'Rela
 [[ -z $name || $name =~ ^\"RuvoMP3-\[ ]] ||
   problems+=("named $name by the window manager; expected no name before the clock's first tick")
 
+# The desktop finds the window's launcher and icon by the class its entry
+# names.
+entry="$(dirname "$0")/../../packaging/org.example.ruvo.ruvomp3.desktop"
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+class=$(x xprop -id "$E2E_WINDOW" -notype WM_CLASS | sed -n 's/^WM_CLASS = "[^"]*", "\([^"]*\)"$/\1/p')
+expect "class (the desktop entry's StartupWMClass)" "$class" "$entry_class"
+
 # A player that dies just after showing itself would otherwise pass.
 e2e_running "$E2E_PLAYER_PID" || problems+=("ended on its own")
 
@@ -50,4 +57,4 @@ if ((${#problems[@]})); then
   e2e_player_log
   exit 1
 fi
-echo "ok - window 295x319 at (50, 50), no frame"
+echo "ok - window 295x319 at (50, 50), no frame, of the class its desktop entry names"

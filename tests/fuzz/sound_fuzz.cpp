@@ -20,7 +20,7 @@
 #include "platform/audio.h"
 
 namespace platform {
-AudioOutput* newSdlAudio();
+AudioOutput* newSdlAudio(const char* programName);
 }
 
 namespace fs = std::filesystem;
@@ -50,7 +50,7 @@ platform::AudioOutput& output() {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
-        return std::unique_ptr<platform::AudioOutput>(platform::newSdlAudio());
+        return std::unique_ptr<platform::AudioOutput>(platform::newSdlAudio("sound_fuzz"));
     }();
     return *audio;
 }

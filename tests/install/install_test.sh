@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs into a staging folder and builds the Debian package, and checks
-# that both put every file where a desktop looks for it.
+# that both put every file where a desktop looks for it, and that the package
+# passes Debian's own checks.
 # usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -12,10 +13,13 @@ expected_files=(
   usr/bin/ruvomp3
   usr/lib/ruvomp3/ruvomp3-sound.so
   usr/share/applications/org.example.ruvo.ruvomp3.desktop
+  usr/share/doc/ruvomp3/changelog.gz
+  usr/share/doc/ruvomp3/copyright
   usr/share/icons/hicolor/16x16/apps/ruvomp3.png
   usr/share/icons/hicolor/256x256/apps/ruvomp3.png
   usr/share/icons/hicolor/32x32/apps/ruvomp3.png
   usr/share/icons/hicolor/48x48/apps/ruvomp3.png
+  usr/share/man/man1/ruvomp3.1.gz
   usr/share/metainfo/org.example.ruvo.ruvomp3.metainfo.xml
 )
 
@@ -43,7 +47,7 @@ grep -c -a -F '../lib/ruvomp3/ruvomp3-sound.so' "$work/stage/usr/bin/ruvomp3" >/
 deb=$(ls "$work"/deb/ruvomp3_*.deb)
 control=$(dpkg-deb -f "$deb")
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in timgm6mb-soundfont libsdl2-mixer-2.0-0 libqt6widgets6 libqt6dbus6 libsqlite3-0 qt6-qpa-plugins fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra; do
+for needed in timgm6mb-soundfont libsdl2-mixer-2.0-0 libqt6widgets6 libqt6dbus6 libsqlite3-0 qt6-qpa-plugins qt6-translations-l10n fonts-noto-cjk fonts-dejavu-core fonts-dejavu-extra; do
   [[ ",$depends," == *"$needed"* ]] || fail "package does not depend on $needed: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Package) == ruvomp3 ]] || fail "package name"
@@ -51,5 +55,14 @@ done
 [[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] || fail "architecture"
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort)
 [[ "$packaged" == "$(printf '%s\n' "${expected_files[@]}" | sort)" ]] || fail "packaged files differ:"$'\n'"$packaged"
+# Lintian does not hold the changelog to the package's version: a new version
+# without its entry is caught here.
+dpkg-deb -x "$deb" "$work/unpacked"
+gunzip -c "$work/unpacked/usr/share/doc/ruvomp3/changelog.gz" >"$work/changelog"
+logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version) || fail "changelog does not parse"
+[[ "$logged" == "$(dpkg-deb -f "$deb" Version)" ]] || fail "the changelog's latest entry is for $logged"
+# Debian's own checks: errors and warnings fail, the informational tags
+# (hardening flags the build leaves to the developer) do not.
+lintian --fail-on error,warning "$deb" || fail "lintian"
 echo "install and package: ok"
 echo "$control" | sed -n '1,3p'
