@@ -56,6 +56,9 @@ transport() {
   e2e_start_player "$player"
   dt_wait_bus
   [[ $(dt_player_property CanSeek) == false ]] || e2e_fail "CanSeek is $(dt_player_property CanSeek)"
+  # Made here: the background job opens it only once it runs, and a grep of a
+  # file not there yet fails with the status that ends a wait at once.
+  : >"$E2E_TMP/signals"
   timeout 600 gdbus monitor --session --dest "$DT_BUS_NAME" --object-path "$DT_OBJECT" >"$E2E_TMP/signals" 2>&1 &
   monitor=$!
   # Signals sent before it has subscribed would be missed.

@@ -49,6 +49,9 @@ pl_bus_announced() {
 # that plays only for a moment still leaves its trace. Returns once the
 # monitor is listening.
 pl_watch_player() {
+  # Made here: the background job opens it only once it runs, and a grep of a
+  # file not there yet fails with the status that ends a wait at once.
+  : >"$E2E_TMP/signals.log"
   stdbuf -oL gdbus monitor --session --dest "$PL_BUS_NAME" --object-path "$PL_OBJECT" \
     >"$E2E_TMP/signals.log" 2>&1 &
   PL_MONITOR_PID=$!
