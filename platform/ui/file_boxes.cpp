@@ -376,6 +376,10 @@ FileBox::FileBox(std::string name, QWidget* parent)
     model_ = new NameModel(list_);
     list_->setModel(model_);
     list_->setUniformItemSizes(true);
+    // A million rows take the view tens of milliseconds to lay out in one go;
+    // in batches the window answers between them.
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(20'000);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 

@@ -131,6 +131,10 @@ ListBox::ListBox(std::string name, QListView* list)
     list_->setModel(model_);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setUniformItemSizes(true);
+    // A million rows take the view tens of milliseconds to lay out in one go;
+    // in batches the window answers between them.
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(20'000);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QItemSelectionModel* selection = list_->selectionModel();
