@@ -19,9 +19,6 @@ class LinkLabel : public QLabel {
 public:
     explicit LinkLabel(QWidget* parent) : QLabel(parent) {
         setCursor(Qt::PointingHandCursor);
-        // Tab reaches the link and Enter follows it. A click does not take
-        // the focus, so the mouse never sees the focus frame.
-        setFocusPolicy(Qt::TabFocus);
     }
     const std::string* address = nullptr;
     QColor rest, hover;
@@ -84,7 +81,15 @@ HyperlinkBox::HyperlinkBox(std::string name, QWidget* parent)
 void HyperlinkBox::setCaption(std::string caption) {
     caption_ = std::move(caption);
     label_->setAccessibleName(qtext(caption_));
+    // A QLabel given its text while it takes the focus keeps the text in a
+    // text document and lays it out at once, loading fonts: for the main
+    // window's two links that cost the start-up some 15 ms. The focus is
+    // given once the text is in place.
+    label_->setFocusPolicy(Qt::NoFocus);
     label_->setText(qtext(caption_));
+    // Tab reaches the link and Enter follows it. A click does not take the
+    // focus, so the mouse never sees the focus frame.
+    label_->setFocusPolicy(Qt::TabFocus);
 }
 
 void HyperlinkBox::setColors(Rgb text, Rgb back, Rgb hover) {
