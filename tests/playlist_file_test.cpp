@@ -15,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -450,7 +452,7 @@ TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
     // At least 24 kills, and on until both outcomes were seen: a loaded
     // machine runs the child slower than the measured save, and later rounds
     // reach further, so a save does end before its kill sooner or later.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     for (int round = 0; round < 24 || (sawOld == 0 || sawNew == 0); ++round) {
         if (std::chrono::steady_clock::now() > giveUp) break;
         if (round % 6 == 5) {  // start over from the old playlist now and then
@@ -462,13 +464,24 @@ TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
             platform::RecordFile childFile;
             _exit(playlist::写列表文件(childFile, path, newItems) ? 0 : 1);
         }
-        const double reach = 1.0 + round * 0.25;
-        const auto delay = std::chrono::microseconds(
-            random() % static_cast<unsigned>(static_cast<double>(saveTime.count()) * reach + 1));
-        std::this_thread::sleep_for(delay);
-        kill(child, SIGKILL);
+        // The reach grows by a quarter a round, compounded: a save slowed
+        // down many times by a loaded disk is still outlasted within a few
+        // dozen rounds, and no wait lasts more than 20 s.
+        const double reach = std::pow(1.25, round);
+        const double longest = std::min(static_cast<double>(saveTime.count()) * reach, 20e6);
+        const auto delay = std::chrono::microseconds(random() % static_cast<unsigned>(longest + 1));
+        // A save that ends before its kill is waited for no longer.
+        const auto killAt = std::chrono::steady_clock::now() + delay;
         int status = 0;
-        waitpid(child, &status, 0);
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() < killAt) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
 
         const auto items = playlist::读列表文件(file, path);
         ASSERT_TRUE(items.has_value()) << "round " << round;
