@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "platform/audio.h"
 
@@ -83,6 +84,78 @@ bool wavHeaderHolds(SDL_RWops* source) {
     return false;
 }
 
+// Whether a Standard MIDI File is well formed: a header, and chunks that lie
+// within the file, among them at least one track whose events all end
+// within it. The synthesizer's file reader can spin forever, holding the
+// sound device's lock, on a file whose chunks run past its end; such files
+// never reach it. Files of other kinds pass untouched.
+bool midiHolds(SDL_RWops* source) {
+    unsigned char magic[4];
+    if (SDL_RWread(source, magic, 1, sizeof magic) != sizeof magic || std::memcmp(magic, "MThd", 4) != 0) return true;
+    const Sint64 size = SDL_RWsize(source);
+    if (size < 14 || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) return false;
+    std::vector<unsigned char> file(static_cast<size_t>(size));
+    if (SDL_RWread(source, file.data(), 1, file.size()) != file.size()) return false;
+    const auto be32 = [&](size_t at) {
+        return std::uint32_t(file[at]) << 24 | std::uint32_t(file[at + 1]) << 16 | file[at + 2] << 8 | file[at + 3];
+    };
+    const std::uint32_t headerLength = be32(4);
+    if (headerLength < 6 || headerLength > file.size() - 8) return false;
+    if ((file[8] << 8 | file[9]) > 2 || (file[10] << 8 | file[11]) == 0 || (file[12] << 8 | file[13]) == 0)
+        return false;
+    int tracks = 0;
+    for (size_t at = 8 + headerLength; at < file.size();) {
+        if (file.size() - at < 8) return false;
+        const std::uint32_t length = be32(at + 4);
+        const size_t begin = at + 8;
+        if (length > file.size() - begin) return false;
+        const size_t end = begin + length;
+        if (std::memcmp(&file[at], "MTrk", 4) == 0) {
+            ++tracks;
+            // A number of at most four bytes, seven bits each, within the track.
+            const auto number = [&](size_t& i, std::uint32_t& value) {
+                value = 0;
+                for (int n = 0; n < 4; ++n) {
+                    if (i >= end) return false;
+                    const unsigned char byte = file[i++];
+                    value = value << 7 | (byte & 0x7F);
+                    if (!(byte & 0x80)) return true;
+                }
+                return false;
+            };
+            unsigned char running = 0;
+            for (size_t i = begin; i < end;) {
+                std::uint32_t delta = 0, skip = 0;
+                if (!number(i, delta) || i >= end) return false;
+                unsigned char status = file[i];
+                if (status & 0x80) {
+                    ++i;
+                } else if (running) {
+                    status = running;
+                } else {
+                    return false;
+                }
+                if (status == 0xFF) {
+                    if (i >= end) return false;
+                    ++i;  // the meta event's type
+                    if (!number(i, skip)) return false;
+                } else if (status == 0xF0 || status == 0xF7) {
+                    if (!number(i, skip)) return false;
+                } else if (status < 0xF0) {
+                    running = status;
+                    skip = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+                } else {
+                    return false;  // system messages have no place in a file
+                }
+                if (skip > end - i) return false;
+                i += skip;
+            }
+        }
+        at = end;
+    }
+    return tracks > 0;
+}
+
 // SDL_mixer's own choice of decoder by the name's extension, which it makes
 // when it opens a file by name; other names are told apart by their content.
 Mix_MusicType typeByName(const std::string& path) {
@@ -117,7 +190,8 @@ SDL_RWops* openPlayable(const std::string& path) {
         std::fclose(file);
         return nullptr;
     }
-    if (!wavHeaderHolds(source) || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
+    if (!wavHeaderHolds(source) || SDL_RWseek(source, 0, RW_SEEK_SET) != 0 || !midiHolds(source) ||
+        SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
         SDL_RWclose(source);
         return nullptr;
     }

@@ -318,6 +318,18 @@ TEST(sound, FilesThatWouldCrashOrBlockPlayNothing) {
     ASSERT_EQ(::mkfifo(pipeMp3.c_str(), 0600), 0);
     std::filesystem::create_directory(dir.path() / "folder.mp3");
     const std::string good = writeWav(dir, "good.wav", 2, 44100, 4, 16);
+    // A MIDI header, then a chunk whose length runs far past the end: the
+    // synthesizer's reader once spun on it for good, holding the device.
+    const std::string runaway = (dir.path() / "runaway.mid").string();
+    {
+        const unsigned char head[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0x2F,
+                                      0, 0xC0, 0, 0, 0x90, 0x3C, 0x64, 0x81, 0x70, 0x80, 0x3C, 0x40, 0};
+        const unsigned char tail[] = {0x90, 0x40, 0x64, 0x60, 0x80, 0x40, 0x40, 0, 0xFF, 0x2F, 0};
+        std::ofstream out(runaway, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head), sizeof head);
+        out << std::string(115, '\xFF');
+        out.write(reinterpret_cast<const char*>(tail), sizeof tail);
+    }
     const Case cases[] = {
         {"a WAV of 0 channels", writeWav(dir, "zero channels.wav", 0, 44100, 4, 16), false},
         {"a WAV of rate 0", writeWav(dir, "zero rate.wav", 2, 0, 4, 16), false},
@@ -327,6 +339,7 @@ TEST(sound, FilesThatWouldCrashOrBlockPlayNothing) {
         {"a named pipe called .wav", pipeWav, false},
         {"a named pipe called .mp3", pipeMp3, true},
         {"a folder called .mp3", (dir.path() / "folder.mp3").string(), true},
+        {"a MIDI file whose chunks run past its end", runaway, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
