@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -60,7 +61,11 @@ using bench::minimum;
 struct Options {
     int runs = 7;
     int userMoveMs = 500;
-    std::string soundBank = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    // The bank the player picks first where there is one, so that both sides
+    // read the same bank.
+    std::string soundBank = std::filesystem::exists("/usr/share/sounds/sf2/default-GM.sf2")
+                                ? "/usr/share/sounds/sf2/default-GM.sf2"
+                                : "/usr/share/sounds/sf2/TimGM6mb.sf2";
 };
 
 Options parse(int argc, char** argv) {

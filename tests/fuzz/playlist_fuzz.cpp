@@ -18,6 +18,7 @@
 
 #include "platform/record_file.h"
 #include "playlist/playlist_records.h"
+#include "tests/fuzz/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,30 +32,16 @@ namespace {
         }                                                             \
     } while (0)
 
-// One private folder per process, so parallel runs never share files; the
-// input goes alone into in/, a saved copy alone into out/.
+// The input goes alone into in/, a saved copy alone into out/. On tmpfs
+// when there is one: every save syncs, and on a disk that would cost more
+// than the load being tested.
 struct Folders {
-    fs::path root, input, saved;
+    ScratchFolder scratch{"playlist_fuzz"};
+    fs::path input = scratch.root / "in" / "list.qvl", saved = scratch.root / "out" / "list.qvl";
 
     Folders() {
-        // tmpfs when there is one: every save syncs, and on a disk that
-        // would cost more than the load being tested.
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = (base && *base) ? base : (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-        pattern += "/playlist_fuzz.XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::perror("playlist_fuzz: mkdtemp");
-            std::abort();
-        }
-        root = pattern;
-        fs::create_directory(root / "in");
-        fs::create_directory(root / "out");
-        input = root / "in" / "list.qvl";
-        saved = root / "out" / "list.qvl";
-    }
-    ~Folders() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        fs::create_directory(input.parent_path());
+        fs::create_directory(saved.parent_path());
     }
 };
 

@@ -18,32 +18,13 @@
 #include <thread>
 
 #include "platform/audio.h"
+#include "tests/fuzz/scratch_folder.h"
 
 namespace platform {
 AudioOutput* newSdlAudio(const char* programName);
 }
 
-namespace fs = std::filesystem;
-
 namespace {
-
-struct Folder {
-    fs::path root;
-    Folder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = (base && *base) ? base : (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-        pattern += "/sound_fuzz.XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::perror("sound_fuzz: mkdtemp");
-            std::abort();
-        }
-        root = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
 
 platform::AudioOutput& output() {
     static const std::unique_ptr<platform::AudioOutput> audio = [] {
@@ -58,7 +39,7 @@ platform::AudioOutput& output() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Folder folder;
+    static ScratchFolder folder("sound_fuzz");
     if (size == 0) return 0;
     static const char* const kinds[] = {"wav", "mp3", "mid"};
     const std::string path = (folder.root / (std::string("input.") + kinds[data[0] % 3])).string();
