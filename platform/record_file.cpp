@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -63,31 +65,73 @@ std::string fileToReplace(const std::string& path) {
     return file.string();
 }
 
-// The name a save writes beside `name` until it is complete; mkstemp fills in
-// the six X.
-std::string tempPattern(const std::string& name) { return "." + name + ".XXXXXX"; }
+// What a save writes beside the list until it is complete: a hidden name no
+// one would pick for a file of their own, the same length beside any list (a
+// name built on the list's could pass the longest name a folder allows), and
+// mkstemp's six letters to keep saves apart.
+constexpr std::string_view kTempPrefix = ".ruvomp3-saving.";
+constexpr size_t kTempLetters = 6;
 
-// Removes what saves of `name` in `folder` left behind when they were killed:
-// files of exactly the temp pattern that no running save holds locked.
-void removeAbandonedTemps(const std::string& folder, const std::string& name) {
-    const std::string prefix = "." + name + ".";
+std::string tempPattern(const std::string& folder) {
+    return folder + "/" + std::string(kTempPrefix) + std::string(kTempLetters, 'X');
+}
+
+bool isTempName(std::string_view name) {
+    return name.size() == kTempPrefix.size() + kTempLetters && name.starts_with(kTempPrefix) &&
+           std::all_of(name.begin() + static_cast<long>(kTempPrefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// Whether an open file holds what a save of ours writes first: nothing yet, or
+// an SQLite header carrying our application id. A file of the same name with
+// anything else in it is someone else's.
+bool holdsOurMark(int fd, const struct stat& info) {
+    if (info.st_size == 0) return true;
+    unsigned char header[72];
+    if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return false;
+    const std::uint32_t id = std::uint32_t(header[68]) << 24 | std::uint32_t(header[69]) << 16 |
+                             std::uint32_t(header[70]) << 8 | header[71];
+    return std::memcmp(header, "SQLite format 3", 16) == 0 && id == static_cast<std::uint32_t>(kApplicationId);
+}
+
+// Removes what saves in `folder` left behind when they were killed: files of
+// exactly the temp name, marked as ours inside, that no running save holds
+// locked. Nothing else in the folder is ever removed.
+void removeAbandonedTemps(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view candidate = entry->d_name;
-        if (candidate.size() != prefix.size() + 6 || !candidate.starts_with(prefix)) continue;
-        if (!std::all_of(candidate.begin() + static_cast<long>(prefix.size()), candidate.end(),
-                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-            continue;
+        if (!isTempName(entry->d_name)) continue;
         const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            holdsOurMark(fd, info))
             ::unlinkat(dirFd, entry->d_name, 0);
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+// A temp file of our own, locked for as long as the save runs, so that no
+// other save takes it for an abandoned one (a killed save's lock goes with
+// it). Another save may clean up between mkstemp and the lock: a name that
+// no longer leads to the file locked is given up and another one made.
+int makeLockedTemp(const std::string& folder, std::string& path) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string name = tempPattern(folder);
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct stat locked {}, named {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &locked) == 0 && ::stat(name.c_str(), &named) == 0 &&
+            locked.st_ino == named.st_ino && locked.st_dev == named.st_dev) {
+            path = std::move(name);
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
 }
 
 // An existing file is opened as immutable: SQLite then takes no locks and
@@ -154,6 +198,8 @@ bool RecordFile::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, 
 void RecordFile::reset() {
     sqlite3_blob_close(blob_);
     blob_ = nullptr;
+    sqlite3_finalize(valueQuery_);
+    valueQuery_ = nullptr;
     sqlite3_finalize(cursor_);
     cursor_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
@@ -164,21 +210,18 @@ void RecordFile::reset() {
     target_.clear();
     requested_.clear();
     temp_.clear();
-    creating_ = row_ = failed_ = false;
+    creating_ = row_ = failed_ = utf16_ = false;
 }
 
 bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fields) {
     discard();
     if (fields.empty() || path.empty()) return false;
     const std::string target = fileToReplace(path);
-    const std::string name = std::filesystem::path(target).filename().string();
-    removeAbandonedTemps(folderOf(target), name);
-    std::string temp = folderOf(target) + "/" + tempPattern(name);
-    const int fd = ::mkstemp(temp.data());
+    const std::string folder = folderOf(target);
+    removeAbandonedTemps(folder);
+    std::string temp;
+    const int fd = makeLockedTemp(folder, temp);
     if (fd < 0) return false;
-    // Held until the save ends, so that no other save takes the file for an
-    // abandoned one; a killed save's lock goes with it.
-    ::flock(fd, LOCK_EX);
     lockFd_ = fd;
     // mkstemp makes a private file. A save over a list keeps that list's mode;
     // a new list gets the mode any new file would.
@@ -196,10 +239,12 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fi
     requested_ = path;
     creating_ = true;
     // The file beside the target needs no journal: until the rename it is
-    // nobody's file, and a failed save simply deletes it.
+    // nobody's file, and a failed save simply deletes it. The application id
+    // goes to disk first, so that what a killed save leaves is known for ours.
     bool ok = sqlite3_open_v2(temp.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-              exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;") &&
+              exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;") &&
               exec(("PRAGMA application_id=" + std::to_string(kApplicationId) + ";").c_str()) &&
+              exec("BEGIN;") &&
               exec(("PRAGMA user_version=" + std::to_string(kFormatVersion) + ";").c_str()) &&
               exec("CREATE TABLE fields (position INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
                    " width INTEGER NOT NULL);");
@@ -248,7 +293,7 @@ bool RecordFile::open(const std::string& path) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     bool ok = false;
     const bool ours = queryInt(db_, "PRAGMA application_id", &ok) == kApplicationId && ok;
-    if (!ours || !readsAsStored(db_) || !readFields()) {
+    if (!ours || !readsAsStored(db_) || !readFields() || !readEncoding()) {
         reset();
         return false;
     }
@@ -279,6 +324,20 @@ bool RecordFile::readFields() {
     }
     sqlite3_finalize(statement);
     return result == SQLITE_DONE && !fields_.empty();
+}
+
+// A database may keep its text in UTF-16 (a setting of SQLite's own, which a
+// file made by other tools may have): its values are then read through
+// SQLite's conversion instead of as the bytes stored.
+bool RecordFile::readEncoding() {
+    sqlite3_stmt* statement = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "PRAGMA encoding", -1, &statement, nullptr) == SQLITE_OK &&
+              sqlite3_step(statement) == SQLITE_ROW;
+    const auto* name = ok ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)) : nullptr;
+    ok = name != nullptr;
+    utf16_ = ok && std::string_view(name) != "UTF-8";
+    sqlite3_finalize(statement);
+    return ok;
 }
 
 void RecordFile::step() {
@@ -314,14 +373,42 @@ std::optional<std::string> RecordFile::readText(const std::string& field) const 
             blobField_ = i;
         }
         // A value wider than its field was never written by a save: the file
-        // is damaged, and a list read from it could not be saved again.
+        // is damaged, and a list read from it could not be saved again. What
+        // a field may declare is bounded too, so a value is never read on the
+        // word of the file alone.
+        const size_t widest = static_cast<size_t>(std::clamp(fields_[i].width, 0, kLongestValue));
         const int bytes = sqlite3_blob_bytes(blob_);
-        if (bytes < 0 || bytes > std::max(0, fields_[i].width)) return std::nullopt;
-        std::string text(static_cast<size_t>(bytes), '\0');
-        if (bytes > 0 && sqlite3_blob_read(blob_, text.data(), bytes, 0) != SQLITE_OK) return std::nullopt;
+        // UTF-16 takes at most two bytes for each byte of UTF-8 in ASCII,
+        // and fewer elsewhere.
+        if (bytes < 0 || static_cast<size_t>(bytes) > (utf16_ ? 2 * widest : widest)) return std::nullopt;
+        std::string text;
+        if (utf16_) {
+            if (!converted(i, row, text)) return std::nullopt;
+        } else {
+            text.assign(static_cast<size_t>(bytes), '\0');
+            if (bytes > 0 && sqlite3_blob_read(blob_, text.data(), bytes, 0) != SQLITE_OK) return std::nullopt;
+        }
+        if (text.size() > widest) return std::nullopt;
         return text;
     }
     return std::nullopt;
+}
+
+bool RecordFile::converted(size_t field, sqlite3_int64 row, std::string& text) const {
+    if (!valueQuery_ || valueField_ != field) {
+        sqlite3_finalize(valueQuery_);
+        valueQuery_ = nullptr;
+        const std::string sql = "SELECT " + sqlIdentifier(fields_[field].name) + " FROM records WHERE rowid = ?";
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &valueQuery_, nullptr) != SQLITE_OK) return false;
+        valueField_ = field;
+    }
+    sqlite3_reset(valueQuery_);
+    sqlite3_bind_int64(valueQuery_, 1, row);
+    if (sqlite3_step(valueQuery_) != SQLITE_ROW) return false;
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(valueQuery_, 0));
+    if (!value) return false;
+    text.assign(value, static_cast<size_t>(sqlite3_column_bytes(valueQuery_, 0)));
+    return true;
 }
 
 void RecordFile::skip() {

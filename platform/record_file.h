@@ -7,8 +7,8 @@
 // earlier file of that name stays whole until the new one is complete, and a
 // save that fails or is killed leaves nothing half-written under the name.
 // A save over a symbolic link replaces the file the link leads to, and a save
-// over a list keeps that list's mode. What a killed save leaves beside the
-// name goes with the next save there.
+// over a list keeps that list's mode. What a killed save leaves in a folder
+// goes with the next save there; nothing else is ever removed.
 
 #include <optional>
 #include <string>
@@ -22,6 +22,9 @@ namespace platform {
 
 // Type codes of fields.
 inline constexpr int kTextField = 10;
+// No value is longer, whatever width its field declares: a path is at most
+// this long on Linux.
+inline constexpr int kLongestValue = 4096;
 
 struct FieldDef {
     std::string name;
@@ -72,6 +75,8 @@ public:
 private:
     bool exec(const char* sql);
     bool readFields();
+    bool readEncoding();
+    bool converted(size_t field, long long row, std::string& text) const;
     void step();
     void reset();
 
@@ -80,6 +85,9 @@ private:
     // reading: the value last read, of the field at blobField_
     mutable sqlite3_blob* blob_ = nullptr;
     mutable size_t blobField_ = 0;
+    // reading a UTF-16 database: the query of one field's value, as UTF-8
+    mutable sqlite3_stmt* valueQuery_ = nullptr;
+    mutable size_t valueField_ = 0;
     std::vector<FieldDef> fields_;
     // creating: the name asked for, the file it names (behind a link) and the
     // file written beside that one
@@ -88,6 +96,7 @@ private:
     bool creating_ = false;
     bool row_ = false;
     bool failed_ = false;
+    bool utf16_ = false;
 };
 
 }  // namespace platform

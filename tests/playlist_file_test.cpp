@@ -326,6 +326,64 @@ TEST_F(PlaylistFile, HugeValueIsRefusedUnread) {
     EXPECT_LT(peak, 8'000'000) << "SQLite held " << peak << " bytes while loading";
 }
 
+// A field may declare any width; a value is still never read past the
+// longest path there can be, so a file that declares the widest field and
+// holds a value of tens of megabytes is refused as quickly and cheaply as one
+// whose field is narrow.
+TEST_F(PlaylistFile, ValueIsBoundedWhateverItsFieldDeclares) {
+    const std::string path = save({"/m/a.mp3"});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE fields SET width = 2147483647;"
+                           "INSERT INTO records VALUES ('/m/' || printf('%.4093c', 'x'));"
+                           "INSERT INTO records VALUES (CAST(zeroblob(50000000) AS TEXT));",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    w().列表框1.clear();
+    w().列表框1.addItem("/m/kept.mp3");
+    sqlite3_memory_highwater(1);
+    load(path);
+    const sqlite3_int64 peak = sqlite3_memory_highwater(0);
+    EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{"/m/kept.mp3"}) << "the 50 MB value was taken for a path";
+    EXPECT_LT(peak, 8'000'000) << "SQLite held " << peak << " bytes while loading";
+
+    // The longest path there is still loads.
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM records WHERE rowid = (SELECT max(rowid) FROM records)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    load(path);
+    ASSERT_EQ(w().列表框1.count(), 2);
+    EXPECT_EQ(w().列表框1.items()[1].size(), 4096u);
+}
+
+// SQLite may keep a database's text in UTF-16, a setting a list made by
+// another tool can have; its items are the same paths as in UTF-8.
+TEST_F(PlaylistFile, ListsInEitherOfSqlitesEncodingsLoad) {
+    const std::vector<std::string> items = {"/m/a.mp3", "/音乐/第一首.mp3", "/媒体/歌曲 二.wav"};
+    for (const char* encoding : {"UTF-16le", "UTF-16be"}) {
+        SCOPED_TRACE(encoding);
+        const std::string copy = (dir.path() / (std::string(encoding) + ".qvl")).string();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+        std::string sql = "PRAGMA encoding = '" + std::string(encoding) +
+                          "'; PRAGMA application_id = 1381387313; PRAGMA user_version = 1;"
+                          " CREATE TABLE fields (position INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+                          "   type INTEGER NOT NULL, width INTEGER NOT NULL);"
+                          " INSERT INTO fields VALUES (0, 'MP3文件名', 10, 256);"
+                          " CREATE TABLE records (\"MP3文件名\");";
+        for (const std::string& item : items) sql += " INSERT INTO records VALUES ('" + item + "');";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        w().列表框1.clear();
+        load(copy);
+        EXPECT_EQ(w().列表框1.items(), items);
+    }
+}
+
 // A name that is not UTF-8 (GBK, from an old Chinese archive) is its bytes
 // all the way: added from its folder, shown readably, played and measured,
 // saved and loaded back byte for byte.
@@ -388,31 +446,55 @@ TEST_F(PlaylistFile, SaveKeepsTheFilesModeAndLinks) {
     EXPECT_TRUE(fs::is_regular_file(dir.path() / "lists" / "later.qvl"));
 }
 
-// What killed saves left beside a list goes with the next save there: only
-// files of exactly the save's own pattern, and none that a running save holds.
-TEST_F(PlaylistFile, NextSaveRemovesWhatKilledSavesLeft) {
+// What killed saves left in a folder goes with the next save there: only
+// files of the save's own name that carry its mark inside, and none that a
+// running save holds. A user's files that look alike stay, whatever is in
+// them.
+TEST_F(PlaylistFile, NextSaveRemovesOnlyWhatKilledSavesLeft) {
     const std::string path = save({"/m/a.mp3"});
-    auto leave = [&](const std::string& name) {
-        std::ofstream(dir.path() / name) << "left over";
+    auto leave = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir.path() / name, std::ios::binary) << bytes;
         return name;
     };
-    leave(".list.qvl.a1B2c3");
-    leave(".list.qvl.ZZZZZZ");
-    const std::vector<std::string> kept = {leave(".list.qvl.toolong7"), leave(".list.qvl.ab-def"),
-                                           leave(".other.qvl.a1B2c3"), leave("list.qvl.a1B2c3")};
-    const std::string running = leave(".list.qvl.Run123");
+    std::ifstream in(path, std::ios::binary);
+    const std::string list{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // What a kill leaves: nothing written yet, or the start of a list.
+    leave(".ruvomp3-saving.a1B2c3", "");
+    leave(".ruvomp3-saving.ZZZZZZ", list.substr(0, 4096));
+    const std::vector<std::string> kept = {
+        // a user's copies of the list beside it, under names like ours of old
+        leave(".list.qvl.backup", list), leave(".list.qvl.abc123", list), leave(".list.qvl.a1B2c3", ""),
+        // our name, but not our file
+        leave(".ruvomp3-saving.userAB", "my notes"), leave(".ruvomp3-saving.sqlite", "SQLite format 3" + std::string(100, '\0')),
+        // our file, but not our name
+        leave(".ruvomp3-saving.toolong", list), leave("ruvomp3-saving.a1B2c3", list)};
+    const std::string running = leave(".ruvomp3-saving.Run123", "");
     const int held = ::open((dir.path() / running).c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    fs::create_symlink(dir.path() / "list.qvl", dir.path() / ".ruvomp3-saving.Link12");
 
     save({"/m/b.mp3"});
     std::vector<std::string> expected = kept;
     expected.push_back(running);
+    expected.push_back(".ruvomp3-saving.Link12");
     expected.push_back("list.qvl");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(filesInFolder(), expected);
     ::close(held);
-    (void)path;
+}
+
+// Any name Linux allows can be saved to, the longest among them: what the
+// save writes beside it until it is complete must fit in a folder too.
+TEST_F(PlaylistFile, ListsOfTheLongestNamesSave) {
+    for (size_t length : {240, 248, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".qvl";
+        const std::string path = save({"/m/a.mp3", "/m/长名.mp3"}, name);
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(playlist::读列表文件(recordFile, path), (std::vector<std::string>{"/m/a.mp3", "/m/长名.mp3"}));
+        dialogs.messages.clear();
+    }
 }
 
 // A named pipe chosen as a list file loads as a file that cannot be opened,
