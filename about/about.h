@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "forms/about_window.h"
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 namespace about {
 

@@ -22,6 +22,9 @@ namespace app {
     // The title shows the time and changes every second; a reader names the
     // window by the program instead.
     主窗口_.窗口.setAccessibleName(k程序名);
+    // Quitting is never held up by a list being read or a folder listed.
+    for (const auto& 行 : forms::主窗口事件表())
+        if (行.operation == forms::主窗口操作::退出程序) 主窗口_.form.get<ui::Control>(行.control).setEndsProgram();
 }
 
 ui::Operation 播放器::操作(forms::主窗口操作 op) {

@@ -8,19 +8,25 @@
 
 #include "forms/main_window.h"
 #include "app/chrome.h"
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/media_bus.h"
-#include "platform/record_file.h"
+#include "platform/desktop/audio.h"
+#include "platform/system/clock.h"
+#include "platform/ui/dialogs.h"
+#include "platform/desktop/media_bus.h"
+#include "platform/system/record_file.h"
 #include "playback/controller.h"
 #include "playlist/operations.h"
 #include "playlist/playlist_file.h"
 
 namespace app {
 
-// The player's name as the desktop shows it.
+// The player's name as people read it: in the desktop's sound settings, its
+// media controls and a screen reader's name for the window.
 inline constexpr const char* k程序名 = "RuvoMP3播放器";
+// The command that starts it, which the window system files its windows under.
+inline constexpr const char* k命令名 = "ruvomp3";
+// The id of its desktop entry, by which the desktop matches its windows and
+// media controls to the launcher and the icon.
+inline constexpr const char* k桌面项 = "org.example.ruvo.ruvomp3";
 
 struct 服务 {
     platform::AudioOutput& 音频;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/file_length.h"
+#include "platform/system/file_length.h"
 #include "playback/progress.h"
 
 namespace playback {

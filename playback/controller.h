@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "forms/main_window.h"
-#include "platform/audio.h"
+#include "platform/desktop/audio.h"
 
 namespace playback {
 

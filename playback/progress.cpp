@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/file_length.h"
+#include "platform/system/file_length.h"
 #include "playback/controller.h"
 #include "playback/progress.h"
 

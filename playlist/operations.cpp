@@ -1,8 +1,9 @@
 #include "playlist/operations.h"
 
 #include "forms/add_files_window.h"
-#include "platform/file_length.h"
-#include "platform/file_search.h"
+#include "platform/system/file_length.h"
+#include "platform/system/file_search.h"
+#include "platform/ui/event_loop.h"
 #include "playlist/add_files.h"
 
 namespace playlist {
@@ -27,27 +28,32 @@ void 列表操作::移到底部() {
     列表.setCurrentIndex(列表.count() - 1);
 }
 
+// Dropped audio files are added as they are; a dropped folder adds its audio
+// files in name order, as the add-files window would. A folder of a million
+// files takes seconds to list: that runs beside the window.
 void 列表操作::添加拖入文件() {
-    std::vector<std::string> 文件;
-    const auto 是音频 = [](const std::string& 名) {
-        for (const char* 类型 : forms::k音频类型)
-            if (platform::matchesWildcard(类型, 名)) return true;
-        return false;
-    };
-    for (const std::string& 路径 : w_.列表框1.takeDropped()) {
-        if (platform::isRegularFile(路径)) {
-            const size_t 斜线 = 路径.rfind('/');
-            if (是音频(斜线 == std::string::npos ? 路径 : 路径.substr(斜线 + 1))) 文件.push_back(路径);
-            continue;
+    std::vector<std::string> 拖入 = w_.列表框1.takeDropped();
+    std::vector<std::string> 类型(std::begin(forms::k音频类型), std::end(forms::k音频类型));
+    auto 文件 = ui::whileWorking([&](std::stop_token 停止) {
+        std::vector<std::string> 找到;
+        for (const std::string& 路径 : 拖入) {
+            if (停止.stop_requested()) break;
+            if (platform::isRegularFile(路径)) {
+                const size_t 斜线 = 路径.rfind('/');
+                const std::string 名 = 斜线 == std::string::npos ? 路径 : 路径.substr(斜线 + 1);
+                for (const std::string& 一种 : 类型)
+                    if (platform::matchesWildcard(一种, 名)) {
+                        找到.push_back(路径);
+                        break;
+                    }
+                continue;
+            }
+            for (const std::string& 一个 : platform::plainFilesOf(路径, 类型, 停止))
+                找到.push_back(platform::joinPath(路径, 一个));
         }
-        std::vector<std::string> 名;
-        platform::forEachEntry(路径, platform::EntryKind::PlainFiles, "*", [&](const std::string& 一个) {
-            if (是音频(一个)) 名.push_back(一个);
-            return true;
-        });
-        platform::sortByName(名);
-        for (const std::string& 一个 : 名) 文件.push_back(platform::joinPath(路径, 一个));
-    }
+        return 找到;
+    });
+    if (ui::ending()) return;
     w_.列表框1.addItems(std::move(文件));
 }
 

@@ -4,8 +4,8 @@
 // cannot be read whole leaves the list as it was.
 
 #include "forms/main_window.h"
-#include "platform/dialogs.h"
-#include "platform/record_file.h"
+#include "platform/ui/dialogs.h"
+#include "platform/system/record_file.h"
 #include "playlist/playlist_records.h"
 
 namespace playlist {

@@ -18,16 +18,18 @@ bool 写列表文件(platform::RecordFile& 记录, const std::string& 路径, co
     return 记录.close();
 }
 
-std::optional<std::vector<std::string>> 读列表文件(platform::RecordFile& 记录, const std::string& 路径) {
+std::optional<std::vector<std::string>> 读列表文件(platform::RecordFile& 记录, const std::string& 路径,
+                                                 std::stop_token 停止) {
     if (!记录.open(路径)) return std::nullopt;
     std::vector<std::string> 项;
     while (!记录.pastLast()) {
+        if (停止.stop_requested()) break;
         std::optional<std::string> 文本 = 记录.readText(kPathField);
         if (!文本) break;
         项.push_back(std::move(*文本));
         记录.skip();
     }
-    const bool 完整 = 记录.pastLast() && !记录.failed();
+    const bool 完整 = 记录.pastLast() && !记录.failed() && !停止.stop_requested();
     记录.close();
     if (!完整) return std::nullopt;
     return 项;

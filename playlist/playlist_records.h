@@ -3,10 +3,11 @@
 // written and read by code that has no Qt.
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
-#include "platform/record_file.h"
+#include "platform/system/record_file.h"
 
 namespace playlist {
 
@@ -17,8 +18,9 @@ inline constexpr int kPathWidth = 256;
 // Writes these paths as a playlist file; false when it could not.
 bool 写列表文件(platform::RecordFile& 记录, const std::string& 路径, const std::vector<std::string>& 项);
 
-// Reads a playlist file whole; nothing when it is no playlist file or any
-// record of it cannot be read as text.
-std::optional<std::vector<std::string>> 读列表文件(platform::RecordFile& 记录, const std::string& 路径);
+// Reads a playlist file whole; nothing when it is no playlist file, when any
+// record of it cannot be read as text, or when `停止` was requested first.
+std::optional<std::vector<std::string>> 读列表文件(platform::RecordFile& 记录, const std::string& 路径,
+                                                 std::stop_token 停止 = {});
 
 }  // namespace playlist

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/file_search.h"
-#include "platform/volumes.h"
+#include "platform/system/file_search.h"
+#include "platform/system/volumes.h"
 #include "playlist/add_files.h"
 #include "playlist/operations.h"
 #include "tests/support/player_fixture.h"

@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "about/about.h"
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 #include "app/chrome.h"
 #include "playlist/add_files.h"
 #include "tests/support/player_fixture.h"

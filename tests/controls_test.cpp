@@ -199,14 +199,14 @@ TEST(Window, WorkRunsBesideTheEventLoop) {
         modal = QApplication::activeModalWidget() != nullptr;
         ticked = true;
     });
-    const bool sawTick = ui::whileWorking([&] {
+    const bool sawTick = ui::whileWorking([&](std::stop_token) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!ticked && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return ticked.load();
     });
     EXPECT_TRUE(sawTick);
     EXPECT_FALSE(modal);
-    EXPECT_THROW(ui::whileWorking([]() -> int { throw std::runtime_error("unreadable"); }), std::runtime_error);
+    EXPECT_THROW(ui::whileWorking([](std::stop_token) -> int { throw std::runtime_error("unreadable"); }), std::runtime_error);
 }
 
 // A row that cannot be bound is named whole in the fault, and the rows

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/desktop/audio.h"
 #include "tests/support/midi.h"
 #include "tests/support/pcm.h"
 #include "tests/support/temp_files.h"

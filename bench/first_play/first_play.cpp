@@ -44,7 +44,7 @@
 #include "app/player.h"
 #include "bench/support/bench_support.h"
 #include "bench/support/loop_probe.h"
-#include "platform/audio.h"
+#include "platform/desktop/audio.h"
 #include "platform/ui/fonts.h"
 #include "playlist/playlist_records.h"
 #include "tests/support/fakes.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/control.h"
 
+#include "platform/ui/event_loop.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -171,5 +173,7 @@ bool Control::setHook(Event event, Hook hook) {
     default: return false;
     }
 }
+
+void Control::setEndsProgram() { markEndsProgram(widget()); }
 
 }  // namespace ui

@@ -104,6 +104,9 @@ public:
     bool setHook(Event event, Hook hook) override;
 
     void setAccessibleName(std::string_view name);
+    // Marks the control as one that ends the program: a press on it is never
+    // held back while work runs beside the window (event_loop.h).
+    void setEndsProgram();
 
 protected:
     // Called on a left press after the design's hook; kinds that drag the

@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/file_search.h"
+#include "platform/system/file_search.h"
 #include "platform/ui/folder_reader.h"
 #include "platform/ui/free_aside.h"
 #include "platform/ui/shown_text.h"
-#include "platform/volumes.h"
+#include "platform/system/volumes.h"
 
 namespace ui {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_search.h"
+#include "platform/system/file_search.h"
 
 namespace ui {
 

@@ -1,11 +1,12 @@
 #pragma once
 // Freeing a million names takes the allocator tens of milliseconds: long
 // enough for the window to miss a beat when a list is cleared or a box of a
-// big folder closes. Such a list is freed on a thread of its own instead.
+// big folder closes. Such a list is freed beside the window instead.
 
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/ui/event_loop.h"
 
 namespace ui {
 
@@ -15,7 +16,8 @@ inline void freeAside(std::vector<std::string>&& items) {
         std::vector<std::string>().swap(items);
         return;
     }
-    std::thread([doomed = std::move(items)] {}).detach();
+    auto doomed = std::make_shared<std::vector<std::string>>(std::move(items));
+    beside([doomed = std::move(doomed)](std::stop_token) mutable { doomed.reset(); });
 }
 
 }  // namespace ui

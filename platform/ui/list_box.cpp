@@ -1,5 +1,7 @@
 #include "platform/ui/list_box.h"
 
+#include "platform/ui/event_loop.h"
+
 #include <QAbstractListModel>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -219,9 +221,14 @@ bool ListBox::setHook(Event event, Hook hook) {
         filesDropped_ = std::move(hook);
         view->setAcceptDrops(true);
         view->viewport()->setAcceptDrops(true);
+        // A drop while work runs beside the window (a list being read) is
+        // applied after it, in order, so that the work's result cannot wipe
+        // it out.
         view->dropped = [this](std::vector<std::string> paths) {
-            dropped_ = std::move(paths);
-            if (filesDropped_) filesDropped_();
+            afterWork([this, paths = std::move(paths)]() mutable {
+                dropped_ = std::move(paths);
+                if (filesDropped_) filesDropped_();
+            });
         };
         return true;
     }

@@ -1,20 +1,15 @@
 #pragma once
-// A text of the program (a path, a name, a caption) is its bytes, as the file
-// system or the design gave them; only showing it turns it into characters.
+// What a control shows for a text of the program, which is its bytes.
 
 #include <QString>
 
 #include <string_view>
 
+#include "platform/system/text.h"
+
 namespace ui {
 
-// The bytes as a person can best read them: UTF-8 when they are UTF-8, else
-// GB18030, the code page of old Chinese archives, which reads any byte
-// sequence. The bytes themselves are never replaced by what is shown.
+// The bytes as a person can best read them (platform::readableText).
 QString shownText(std::string_view bytes);
-
-// Whether the bytes are well-formed UTF-8, so that the text shown for them
-// gives them back.
-bool isUtf8(std::string_view bytes);
 
 }  // namespace ui

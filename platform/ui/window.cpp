@@ -94,32 +94,6 @@ void Window::raise() {
     w->activateWindow();
 }
 
-void endEventLoop() { QCoreApplication::exit(0); }
-
-namespace detail {
-
-void wake(const std::shared_ptr<Wait>& wait) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [wait] {
-            if (wait->loop) wait->loop->quit();
-        },
-        Qt::QueuedConnection);
-}
-
-void waitFor(const std::shared_ptr<Wait>& wait) {
-    if (wait->done) return;
-    // Input is held, not dropped: a modal window would throw away the clicks
-    // meant for the others, and a click that follows a load must still land.
-    QEventLoop loop;
-    wait->loop = &loop;
-    if (!wait->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    wait->loop = nullptr;
-}
-
-}  // namespace detail
-
-
 void Window::setFramed() {
     QWidget* w = widget();
     w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

@@ -1,13 +1,9 @@
 #pragma once
 // A window of a design, and the file dialogs a design names.
-#include <atomic>
-#include <future>
-#include <memory>
 #include <string>
 
 #include "platform/ui/control.h"
-
-class QEventLoop;
+#include "platform/ui/event_loop.h"
 
 namespace ui {
 
@@ -60,42 +56,5 @@ protected:
 private:
     Hook created_;
 };
-
-// Ends the application's event loop with exit code 0.
-void endEventLoop();
-
-namespace detail {
-// A wait for work on another thread: the work marks it done and wakes the
-// waiting event loop through the application's queue, so the wait ends at
-// once and costs nothing while it lasts.
-struct Wait {
-    std::atomic<bool> done = false;
-    QEventLoop* loop = nullptr;  // touched on the window's thread only
-};
-void wake(const std::shared_ptr<Wait>& wait);
-void waitFor(const std::shared_ptr<Wait>& wait);
-}  // namespace detail
-
-// Runs `work` on a thread of its own and returns its result. Meanwhile the
-// windows repaint and timers tick, while the user's clicks and keys wait in
-// the window system's queue: they reach the windows, in order, once the work
-// is done, as they would had the work run on the window's thread. For work
-// that may take seconds.
-template <class Work>
-auto whileWorking(Work work) {
-    auto wait = std::make_shared<detail::Wait>();
-    auto result = std::async(std::launch::async, [work = std::move(work), wait]() mutable {
-        struct Done {
-            std::shared_ptr<detail::Wait> wait;
-            ~Done() {
-                wait->done = true;
-                detail::wake(wait);
-            }
-        } done{wait};
-        return work();
-    });
-    detail::waitFor(wait);
-    return result.get();
-}
 
 }  // namespace ui

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/record_file.h"
+#include "platform/system/record_file.h"
 #include "playlist/playlist_records.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +74,27 @@ int main(int argc, char** argv) {
     altered("three.qvl", "computed.qvl",
             "DROP TABLE records; CREATE TABLE records (n, \"MP3文件名\" AS (printf('/m/%d.mp3', n)));"
             " INSERT INTO records (n) VALUES (1), (2);");
+
+    altered("three.qvl", "widest-field.qvl",
+            "UPDATE fields SET width = 2147483647;"
+            " INSERT INTO records VALUES (printf('/m/%.5000c.mp3', 'x'));");
+    altered("three.qvl", "negative-width.qvl", "UPDATE fields SET width = -1;");
+    // The same list kept in UTF-16, which SQLite converts on reading.
+    {
+        const std::string path = pathOf("utf16.qvl");
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db,
+                         "PRAGMA encoding = 'UTF-16le'; PRAGMA application_id = 1381387313; PRAGMA user_version = 1;"
+                         " CREATE TABLE fields (position INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+                         "   type INTEGER NOT NULL, width INTEGER NOT NULL);"
+                         " INSERT INTO fields VALUES (0, 'MP3文件名', 10, 256);"
+                         " CREATE TABLE records (\"MP3文件名\");"
+                         " INSERT INTO records VALUES ('/music/a.mp3'), ('/音乐/第一首.mp3');",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(std::string("cannot make utf16.qvl: ") + sqlite3_errmsg(db));
+        sqlite3_close(db);
+    }
 
     const std::string three = contents("three.qvl");
     bytesFile("truncated.qvl", three.substr(0, three.size() / 2));

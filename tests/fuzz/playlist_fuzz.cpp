@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/record_file.h"
+#include "platform/system/record_file.h"
 #include "playlist/playlist_records.h"
 #include "tests/fuzz/scratch_folder.h"
 

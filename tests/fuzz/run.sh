@@ -39,9 +39,9 @@ compile() {
 
 case $target in
 playlist)
-    sources=("$src/platform/record_file.cpp" "$src/platform/file_length.cpp" "$src/playlist/playlist_records.cpp" "$here/playlist_fuzz.cpp" "$here/make_seeds.cpp")
+    sources=("$src/platform/system/record_file.cpp" "$src/platform/system/file_length.cpp" "$src/playlist/playlist_records.cpp" "$here/playlist_fuzz.cpp" "$here/make_seeds.cpp")
     extra_flags=()
-    if stale "${sources[@]}" "$src/platform/record_file.h" "$src/platform/file_length.h" "$src/playlist/playlist_records.h" "$here/scratch_folder.h" "$here/run.sh"; then
+    if stale "${sources[@]}" "$src/platform/system/record_file.h" "$src/platform/system/file_length.h" "$src/playlist/playlist_records.h" "$here/scratch_folder.h" "$here/run.sh"; then
         # The seed maker shares the instrumented objects: the address sanitizer's
         # runtime answers their coverage calls when libFuzzer is not linked in.
         compile "${sources[@]}"
@@ -55,9 +55,9 @@ playlist)
     options=(-dict="$here/sqlite.dict")
     ;;
 sound)
-    sources=("$src/platform/sdl_audio.cpp" "$here/sound_fuzz.cpp")
+    sources=("$src/platform/desktop/sound/sdl_audio.cpp" "$here/sound_fuzz.cpp")
     read -ra extra_flags <<<"$(pkg-config --cflags SDL2_mixer sdl2)"
-    if stale "${sources[@]}" "$src/platform/audio.h" "$here/scratch_folder.h" "$here/run.sh"; then
+    if stale "${sources[@]}" "$src/platform/desktop/audio.h" "$here/scratch_folder.h" "$here/run.sh"; then
         compile "${sources[@]}"
         # shellcheck disable=SC2046
         "$cxx" -fsanitize=fuzzer,address,undefined "$out/obj/sdl_audio.o" "$out/obj/sound_fuzz.o" \

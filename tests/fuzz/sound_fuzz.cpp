@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/audio.h"
+#include "platform/desktop/audio.h"
 #include "tests/fuzz/scratch_folder.h"
 
 namespace platform {

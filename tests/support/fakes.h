@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
+#include "platform/desktop/audio.h"
+#include "platform/system/clock.h"
+#include "platform/ui/dialogs.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "platform/file_search.h"
+#include "platform/system/file_search.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -144,17 +144,28 @@ bool forEachEntry(const std::string& folder, EntryKind kind, const std::string& 
     return true;
 }
 
-std::string FileSearch::findFirst(const std::string& spec) {
-    end();
-    const size_t slash = spec.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : spec.substr(0, slash + 1);
-    const std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
-    if (pattern.empty()) return {};
-    forEachEntry(directory, EntryKind::PlainFiles, pattern, [this](const std::string& name) {
-        names_.push_back(name);
+std::vector<std::string> plainFilesOf(const std::string& folder, const std::vector<std::string>& patterns,
+                                      std::stop_token stop, const std::function<void(const std::string&)>& found) {
+    std::vector<std::string> names;
+    const bool any = std::find(patterns.begin(), patterns.end(), "*") != patterns.end();
+    forEachEntry(folder, EntryKind::PlainFiles, "*", [&](const std::string& name) {
+        if (stop.stop_requested()) return false;
+        if (any || std::any_of(patterns.begin(), patterns.end(),
+                               [&](const std::string& pattern) { return matchesWildcard(pattern, name); })) {
+            names.push_back(name);
+            if (found) found(name);
+        }
         return true;
     });
-    sortByName(names_);
+    if (stop.stop_requested()) return {};
+    sortByName(names);
+    return names;
+}
+
+std::string FileSearch::findFirst(const std::string& folder, const std::string& pattern, std::stop_token stop) {
+    end();
+    if (pattern.empty()) return {};
+    names_ = plainFilesOf(folder, {pattern}, std::move(stop));
     return findNext();
 }
 

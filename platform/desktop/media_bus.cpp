@@ -1,4 +1,4 @@
-#include "platform/media_bus.h"
+#include "platform/desktop/media_bus.h"
 
 #include <sys/stat.h>
 
@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "platform/media_bus_adaptors.h"
-#include "platform/ui/shown_text.h"
+#include "platform/desktop/media_bus_adaptors.h"
+#include "platform/system/text.h"
 
 namespace platform {
 
@@ -35,11 +35,11 @@ QVariantMap MediaPlayer::metadata(const MediaState& state) {
     if (!state.playing || state.path.empty())
         return {{QStringLiteral("mpris:trackid"),
                  QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/TrackList/NoTrack"))}};
-    const QString path = ui::shownText(state.path);
+    const QString path = QString::fromStdString(readableText(state.path));
     // Readers parse this as a URI, which may hold no spaces and no raw
     // non-ASCII; a name that is not UTF-8 is escaped byte by byte, so the URI
     // still names the very file.
-    const QString url = ui::isUtf8(state.path)
+    const QString url = isUtf8(state.path)
                             ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
                             : QStringLiteral("file://") +
                                   QString::fromLatin1(QByteArray::fromStdString(state.path).toPercentEncoding("/"));

@@ -1,4 +1,4 @@
-#include "platform/file_length.h"
+#include "platform/system/file_length.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

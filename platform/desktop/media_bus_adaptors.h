@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "platform/media_bus.h"
+#include "platform/desktop/media_bus.h"
 
 namespace platform {
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/desktop/audio.h"
 
 namespace platform {
 

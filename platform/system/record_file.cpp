@@ -1,6 +1,6 @@
-#include "platform/record_file.h"
+#include "platform/system/record_file.h"
 
-#include "platform/file_length.h"
+#include "platform/system/file_length.h"
 
 #include <sqlite3.h>
 

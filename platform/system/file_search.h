@@ -6,6 +6,7 @@
 // name order (below).
 
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,21 @@ enum class EntryKind { PlainFiles, Folders };
 bool forEachEntry(const std::string& folder, EntryKind kind, const std::string& pattern,
                   const std::function<bool(const std::string&)>& visit);
 
+// The names of the plain files (or links to them) in `folder` whose names
+// match any of `patterns`, in name order: what the add-files window adds, what
+// its file box shows and what a dropped folder gives. `found` sees each name
+// as the folder yields it, before the sorting. Nothing when `stop` was
+// requested meanwhile, or when the folder cannot be read.
+std::vector<std::string> plainFilesOf(const std::string& folder, const std::vector<std::string>& patterns,
+                                      std::stop_token stop = {},
+                                      const std::function<void(const std::string&)>& found = {});
+
 class FileSearch {
 public:
-    // spec: a directory, the separator and a wildcard. Returns the first name,
-    // or empty when nothing matches (or the directory cannot be read).
-    std::string findFirst(const std::string& spec);
+    // The first name of `folder`'s plain files matching the wildcard
+    // `pattern`, in name order; empty when nothing matches (or the folder
+    // cannot be read, or `stop` was requested).
+    std::string findFirst(const std::string& folder, const std::string& pattern, std::stop_token stop = {});
     std::string findNext();
     void end();
 

@@ -1,0 +1,236 @@
+#include "platform/ui/event_loop.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace ui {
+
+namespace detail {
+class WorkWait {
+public:
+    std::atomic<bool> done = false;
+    QEventLoop* loop = nullptr;  // touched on the window's thread only
+};
+}  // namespace detail
+
+namespace {
+
+constexpr const char* kEndsProgram = "ruvomp3EndsProgram";
+
+bool isHeldInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool endsProgram(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget())
+        if (widget->property(kEndsProgram).toBool()) return true;
+    return false;
+}
+
+// What waits for the work to end: input the user gave, changes from outside.
+struct Held {
+    QPointer<QObject> target;
+    std::unique_ptr<QEvent> event;
+};
+using Deferred = std::variant<Held, std::function<void()>>;
+
+// Holds the user's input to the windows while work is under way, all but a
+// press that ends the program. Input is taken where it reaches a window, so
+// that given back it finds its control as it would have.
+class InputHolder : public QObject {
+public:
+    std::deque<Deferred>* queue = nullptr;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!target->isWindowType() || !isHeldInput(event->type())) return false;
+        if (letThrough(event)) return false;
+        queue->push_back(Held{target, std::unique_ptr<QEvent>(event->clone())});
+        return true;
+    }
+
+private:
+    bool letThrough(QEvent* event) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            pressPassed_ = endsProgram(QApplication::widgetAt(mouse->globalPosition().toPoint()));
+            return pressPassed_;
+        }
+        case QEvent::MouseButtonRelease: {
+            const bool passed = pressPassed_;
+            pressPassed_ = false;
+            return passed;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return endsProgram(QApplication::focusWidget());
+        default:
+            return pressPassed_;
+        }
+    }
+
+    bool pressPassed_ = false;
+};
+
+struct Helper {
+    std::jthread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+};
+
+struct Home {
+    std::mutex mutex;  // guards helpers
+    std::list<Helper> helpers;
+    std::stop_source ending;
+    // The window's thread only:
+    int depth = 0;
+    std::deque<Deferred> deferred;
+    InputHolder holder;
+
+    ~Home() { stopAndJoin(); }
+
+    void stopAndJoin() {
+        std::list<Helper> all;
+        {
+            std::lock_guard lock(mutex);
+            all.swap(helpers);
+        }
+        for (Helper& helper : all) helper.thread.request_stop();
+        all.clear();  // joins
+    }
+};
+
+Home& home() {
+    static Home instance;
+    return instance;
+}
+
+void post(std::function<void()> task) {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+}
+
+// Gives back, in order, what waited for the work: behind every event already
+// queued, so the work's own result is in place first.
+void releaseDeferred() {
+    std::deque<Deferred> deferred;
+    deferred.swap(home().deferred);
+    for (Deferred& item : deferred) {
+        if (auto* held = std::get_if<Held>(&item)) {
+            if (held->target) QCoreApplication::postEvent(held->target, held->event.release());
+        } else {
+            post(std::move(std::get<std::function<void()>>(item)));
+        }
+    }
+}
+
+}  // namespace
+
+void endEventLoop() {
+    home().ending.request_stop();
+    QCoreApplication::exit(0);
+}
+
+bool ending() { return home().ending.stop_requested(); }
+
+void afterWork(std::function<void()> change) {
+    if (home().depth > 0) {
+        home().deferred.emplace_back(std::move(change));
+    } else {
+        change();
+    }
+}
+
+void onWindowThread(std::function<void()> task) { post(std::move(task)); }
+
+void beside(std::function<void(std::stop_token)> task) {
+    Home& h = home();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(h.mutex);
+    // Helpers that are done are joined as new ones come, which costs nothing.
+    h.helpers.remove_if([](const Helper& helper) { return helper.finished->load(); });
+    h.helpers.push_back({std::jthread([task = std::move(task), finished](std::stop_token stop) {
+                             task(stop);
+                             *finished = true;
+                         }),
+                         finished});
+}
+
+void markEndsProgram(QWidget* widget) { widget->setProperty(kEndsProgram, true); }
+
+namespace detail {
+
+std::shared_ptr<WorkWait> startWaiting() { return std::make_shared<WorkWait>(); }
+
+std::stop_token stopTokenOf(const std::shared_ptr<WorkWait>&) { return home().ending.get_token(); }
+
+void markDone(const std::shared_ptr<WorkWait>& wait) {
+    wait->done = true;
+    wait->done.notify_all();
+    post([wait] {
+        if (wait->loop) wait->loop->quit();
+    });
+}
+
+void waitFor(const std::shared_ptr<WorkWait>& wait) {
+    Home& h = home();
+    if (wait->done) return;
+    if (h.depth++ == 0 && QCoreApplication::instance()) {
+        h.holder.queue = &h.deferred;
+        QCoreApplication::instance()->installEventFilter(&h.holder);
+    }
+    QEventLoop loop;
+    wait->loop = &loop;
+    while (!wait->done) {
+        // Once the program ends no event loop runs again: the work, told to
+        // stop, is waited for plainly.
+        if (ending()) {
+            wait->done.wait(false);
+            break;
+        }
+        loop.exec();
+    }
+    wait->loop = nullptr;
+    if (--h.depth == 0) {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&h.holder);
+        if (!ending()) releaseDeferred();
+        else h.deferred.clear();
+    }
+}
+
+void stopAndJoinHelpers() { home().stopAndJoin(); }
+
+}  // namespace detail
+
+}  // namespace ui
