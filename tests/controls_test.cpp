@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "platform/ui/event_loop.h"
 #include "platform/ui/form.h"
 #include "tests/support/wait.h"
 
@@ -207,6 +209,99 @@ TEST(Window, WorkRunsBesideTheEventLoop) {
     EXPECT_TRUE(sawTick);
     EXPECT_FALSE(modal);
     EXPECT_THROW(ui::whileWorking([](std::stop_token) -> int { throw std::runtime_error("unreadable"); }), std::runtime_error);
+}
+
+// A window of two buttons that log their clicks, and a third that ends the
+// program, as the player's exit does.
+struct ButtonsWindow {
+    QWidget window;
+    QPushButton a{"a", &window}, b{"b", &window}, quit{"quit", &window};
+    std::vector<std::string> clicks;
+
+    ButtonsWindow() {
+        window.setFixedSize(300, 40);
+        a.setGeometry(0, 0, 100, 40);
+        b.setGeometry(100, 0, 100, 40);
+        quit.setGeometry(200, 0, 100, 40);
+        QObject::connect(&a, &QPushButton::clicked, [this] { clicks.push_back("a"); });
+        QObject::connect(&b, &QPushButton::clicked, [this] { clicks.push_back("b"); });
+        ui::markEndsProgram(&quit);
+        QObject::connect(&quit, &QPushButton::clicked, [this] {
+            clicks.push_back("quit");
+            ui::endEventLoop();
+        });
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // A click as the window system gives it: to the window, at the button.
+    void click(QPushButton& button) {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button.geometry().center());
+    }
+};
+
+// The user's clicks during work wait, and reach their controls in the order
+// given once the work is done; a change from outside (a drop) waits too and
+// comes after the work's own result. Without work, a change applies at once.
+TEST(Window, InputAndChangesDuringWorkArriveAfterItInOrder) {
+    ButtonsWindow w;
+    std::vector<std::string> log;
+    std::atomic<bool> given = false;
+    QTimer::singleShot(0, [&] {
+        w.click(w.b);
+        ui::afterWork([&] { log.push_back("dropped"); });
+        w.click(w.a);
+        given = true;
+    });
+    const size_t clicksMeanwhile = ui::whileWorking([&](std::stop_token) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!given && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return w.clicks.size();
+    });
+    log.push_back("loaded");
+    EXPECT_EQ(clicksMeanwhile, 0u) << "a click reached its button while the work ran";
+    EXPECT_TRUE(testing_support::waitUntil([&] { return w.clicks.size() == 2 && log.size() == 2; }));
+    EXPECT_EQ(w.clicks, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"loaded", "dropped"}));
+
+    ui::afterWork([&] { log.push_back("at once"); });
+    EXPECT_EQ(log.back(), "at once");
+}
+
+// A press on a control that ends the program is not held behind work: it
+// tells the work to stop, and the clicks held before it are dropped with
+// the program.
+TEST(Window, QuittingDuringWorkStopsIt) {
+    ButtonsWindow w;
+    QTimer::singleShot(0, [&] {
+        w.click(w.a);
+        w.click(w.quit);
+    });
+    const bool stopped = ui::whileWorking([&](std::stop_token stop) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return stop.stop_requested();
+    });
+    EXPECT_TRUE(stopped) << "the work was never told to stop";
+    EXPECT_TRUE(ui::ending());
+    testing_support::keepLoopRunning(10, 50);
+    EXPECT_EQ(w.clicks, std::vector<std::string>{"quit"});
+}
+
+// Helpers beside the window are told to stop when the program ends, and
+// joined: none outlives the application.
+TEST(Window, HelpersStopAndAreJoinedAtTheEnd) {
+    std::atomic<int> running = 0;
+    for (int i = 0; i < 3; ++i)
+        ui::beside([&](std::stop_token stop) {
+            ++running;
+            while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --running;
+        });
+    EXPECT_TRUE(testing_support::waitUntil([&] { return running == 3; }));
+    ui::detail::stopAndJoinHelpers();
+    EXPECT_EQ(running, 0);
 }
 
 // A row that cannot be bound is named whole in the fault, and the rows

@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPointingDevice>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -51,6 +53,46 @@ bool isHeldInput(QEvent::Type type) {
     }
 }
 
+// What makes an event again, as it said when it came. A pointer event's
+// points are shared with the device's, which Qt updates with each new event,
+// so a pointer event is remembered by its values and made anew only as it is
+// given back, one at a time.
+std::function<std::unique_ptr<QEvent>()> remake(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto* m = static_cast<const QMouseEvent*>(event);
+        return [type = m->type(), position = m->position(), scene = m->scenePosition(), global = m->globalPosition(),
+                button = m->button(), buttons = m->buttons(), modifiers = m->modifiers(),
+                device = QPointer<const QPointingDevice>(m->pointingDevice()), time = m->timestamp()] {
+            auto copy = std::make_unique<QMouseEvent>(type, position, scene, global, button, buttons, modifiers,
+                                                      device ? device.data() : QPointingDevice::primaryPointingDevice());
+            copy->setTimestamp(time);
+            return std::unique_ptr<QEvent>(std::move(copy));
+        };
+    }
+    case QEvent::Wheel: {
+        const auto* w = static_cast<const QWheelEvent*>(event);
+        return [position = w->position(), global = w->globalPosition(), pixels = w->pixelDelta(),
+                angle = w->angleDelta(), buttons = w->buttons(), modifiers = w->modifiers(), phase = w->phase(),
+                inverted = w->inverted(), source = w->source(),
+                device = QPointer<const QPointingDevice>(w->pointingDevice()), time = w->timestamp()] {
+            auto copy = std::make_unique<QWheelEvent>(position, global, pixels, angle, buttons, modifiers, phase,
+                                                      inverted, source,
+                                                      device ? device.data() : QPointingDevice::primaryPointingDevice());
+            copy->setTimestamp(time);
+            return std::unique_ptr<QEvent>(std::move(copy));
+        };
+    }
+    default: {
+        std::shared_ptr<QEvent> copy(event->clone());
+        return [copy] { return std::unique_ptr<QEvent>(copy->clone()); };
+    }
+    }
+}
+
 bool endsProgram(const QWidget* widget) {
     for (; widget; widget = widget->parentWidget())
         if (widget->property(kEndsProgram).toBool()) return true;
@@ -60,7 +102,7 @@ bool endsProgram(const QWidget* widget) {
 // What waits for the work to end: input the user gave, changes from outside.
 struct Held {
     QPointer<QObject> target;
-    std::unique_ptr<QEvent> event;
+    std::function<std::unique_ptr<QEvent>()> event;
 };
 using Deferred = std::variant<Held, std::function<void()>>;
 
@@ -75,7 +117,7 @@ protected:
     bool eventFilter(QObject* target, QEvent* event) override {
         if (!target->isWindowType() || !isHeldInput(event->type())) return false;
         if (letThrough(event)) return false;
-        queue->push_back(Held{target, std::unique_ptr<QEvent>(event->clone())});
+        queue->push_back(Held{target, remake(event)});
         return true;
     }
 
@@ -148,7 +190,11 @@ void releaseDeferred() {
     deferred.swap(home().deferred);
     for (Deferred& item : deferred) {
         if (auto* held = std::get_if<Held>(&item)) {
-            if (held->target) QCoreApplication::postEvent(held->target, held->event.release());
+            post([target = held->target, event = std::move(held->event)] {
+                if (!target) return;
+                const std::unique_ptr<QEvent> again = event();
+                QCoreApplication::sendEvent(target, again.get());
+            });
         } else {
             post(std::move(std::get<std::function<void()>>(item)));
         }
