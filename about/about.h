@@ -3,11 +3,12 @@
 #include <functional>
 
 #include "forms/about_window.h"
+#include "platform/system/version.h"
 #include "platform/ui/dialogs.h"
 
 namespace about {
 
-inline constexpr const char* kAboutTitle = "RuvoMP3播放器 Ver 0.80";
+inline constexpr const char* kAboutTitle = "RuvoMP3播放器 Ver " RUVOMP3_VERSION;
 
 // The program's about window, modal until closed by its button or by the
 // window system, then the system's about box. `opened` lets a caller see the

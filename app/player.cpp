@@ -39,7 +39,7 @@ ui::Operation 播放器::操作(forms::主窗口操作 op) {
     case Op::播放下一首: return run([this] { 播放_.播放下一首(); });
     case Op::删除当前项: return run([this] { 列表_.删除当前项(); });
     case Op::清空播放列表: return run([this] { 列表_.清空播放列表(); });
-    // The list gains something to play only through these two: the sound
+    // The list gains something to play only through these three: the sound
     // gets ready in the background while the user chooses.
     case Op::添加音频文件: return run([this] {
         services_.音频.prepare();

@@ -1,6 +1,7 @@
 #include "forms/about_window.h"
 
 #include "forms/maker.h"
+#include "platform/system/version.h"
 
 namespace forms {
 
@@ -24,7 +25,7 @@ const std::vector<ui::Row>& 关于窗口设计() {
          {.caption = "RuvoMP3播放器", .text = Rgb{0x80, 0xE0, 0x00}, .back = 白, .font = ui::Font{"华文细黑", 19, false},
           .align = ui::Align::Center}},
         {Kind::Label, "标签2", "关于窗口", 104, 36, 72, 16, true,
-         {.caption = "Ver 0.80", .text = Rgb{0x00, 0x88, 0xFF}, .back = 白, .font = ui::Font{"方正姚体", 19, false},
+         {.caption = "Ver " RUVOMP3_VERSION, .text = Rgb{0x00, 0x88, 0xFF}, .back = 白, .font = ui::Font{"方正姚体", 19, false},
           .align = ui::Align::Center}},
         {Kind::PictureBox, "图片框1", "关于窗口", 40, 72, 224, 64, true, {.picture = ":/logo.bmp"}},
         {Kind::Label, "标签3", "关于窗口", 104, 168, 72, 24, true, {.caption = 作者行(), .text = Rgb{}, .back = 白}},

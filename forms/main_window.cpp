@@ -42,7 +42,7 @@ const std::vector<ui::Row>& 主窗口设计() {
         {Kind::Canvas, "画板1", "主窗口", 4, 3, 178, 61, true,
          {.back = 黑, .edge = ui::Edge::Sunken, .dragsWindow = true}},
         {Kind::Label, "标签13", "画板1", 2, 5, 89, 25, true,
-         {.caption = kProgramName, .text = 绿, .back = 黑, .align = Align::Center, .wordWrap = true}},
+         {.caption = kNameAndVersion, .text = 绿, .back = 黑, .align = Align::Center, .wordWrap = true}},
         {Kind::Label, "标签5", "画板1", 113, 2, 60, 24, true, {.text = 绿, .back = 黑, .font = 时间字体}},
         {Kind::Label, "标签2", "画板1", 3, 2, 58, 24, false, {.text = 绿, .back = 黑, .font = 时间字体}},
         {Kind::Label, "标签15", "画板1", 0, 39, 56, 17, true, {.text = 绿, .back = 黑}},

@@ -4,12 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/version.h"
 #include "platform/ui/form.h"
 
 namespace forms {
 
-// Texts of the main window that the program's logic writes as well.
-inline constexpr const char* kProgramName = "RuvoMP3播放器   Ver 0.80";
+// The caption that names the program and its version on the display.
+inline constexpr const char* kNameAndVersion = "RuvoMP3播放器   Ver " RUVOMP3_VERSION;
 
 // What the main window's events and its menus' items run.
 enum class 主窗口操作 {
@@ -103,7 +104,8 @@ struct 主窗口 {
 
 const std::vector<ui::Row>& 主窗口设计();
 
-// Which operation each event of the window runs, by the operation's name.
+// Which operation each event of the window runs, as the window's enumeration
+// of operations names it.
 const std::vector<ui::Binding<主窗口操作>>& 主窗口事件表();
 
 }  // namespace forms

@@ -4,7 +4,12 @@
 
 #include <QTimer>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDropEvent>
 #include <QListView>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 
 #include <fcntl.h>
@@ -25,6 +30,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/ui/event_loop.h"
 #include "playlist/add_files.h"
 #include "playlist/playlist_file.h"
 #include "tests/support/player_fixture.h"
@@ -305,6 +311,41 @@ TEST_F(PlaylistFile, BigListLoadsWhileTheWindowGoesOn) {
     EXPECT_TRUE(tickedWhileLoading) << "the window stood still while the list was read";
     EXPECT_EQ(seenMeanwhile, std::vector<std::string>{"/m/old.mp3"});
     EXPECT_EQ(w().列表框1.items(), items);
+}
+
+// A drop while a big list is read waits for the read and is added after the
+// list it brings, instead of being wiped out by it; quitting meanwhile stops
+// the read and changes nothing.
+TEST_F(PlaylistFile, DropDuringALoadIsKeptAndQuitStopsIt) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 300'000; ++i) items.push_back("/音乐/第 " + std::to_string(i) + " 首.mp3");
+    const std::string path = save(items);
+    const std::string dropped = dir.file("dropped.mp3", 10);
+    auto drop = [&] {
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     QUrl::fromLocalFile(QString::fromStdString(dropped)).toString(QUrl::FullyEncoded).toLatin1() + "\r\n");
+        QWidget* target = static_cast<QAbstractScrollArea*>(w().列表框1.widget())->viewport();
+        QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent event(QPointF(target->rect().center()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+
+    w().列表框1.clear();
+    QTimer::singleShot(0, drop);
+    load(path);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return w().列表框1.count() == 300'001; }));
+    ASSERT_EQ(w().列表框1.count(), 300'001);
+    EXPECT_EQ(w().列表框1.items().back(), dropped);
+
+    w().列表框1.clear();
+    w().列表框1.addItem("/m/kept.mp3");
+    player->结束 = [] { ui::endEventLoop(); };
+    QTimer::singleShot(0, [&] { player->操作(forms::主窗口操作::退出程序)(""); });
+    load(path);
+    EXPECT_TRUE(ui::ending());
+    EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{"/m/kept.mp3"});
 }
 
 // A value far wider than its field is refused without being read: loading

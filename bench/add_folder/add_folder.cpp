@@ -13,6 +13,9 @@
 //           layout, the repaint): when the player answers the user again.
 //           The same timer's worst gap meanwhile, and the memory the list
 //           holds per file once the window is gone.
+//   drop    the folder dropped on 列表框1 from a file manager, until the list
+//           holds every file, and the same timer's worst gap meanwhile: the
+//           folder is listed beside the window as for 确定.
 //
 // The floor and the window alternate round by round, so that they share
 // whatever the machine is doing. This prints figures; it never fails on them.
@@ -22,7 +25,11 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -110,6 +117,7 @@ struct Round {
     double floorMs = 0;
     double fillMs = 0, fillMaxGapMs = 0, fillP99GapMs = 0;
     double addMs = 0, toIdleMs = 0, addWorstGapMs = 0, bytesPerItem = 0;
+    double dropMs = 0, dropWorstGapMs = 0;
 };
 
 class Bench {
@@ -172,6 +180,27 @@ public:
         if (list.count() != static_cast<int>(expected.size()))
             fail("the list holds " + std::to_string(list.count()) + " items, not " + std::to_string(expected.size()));
         if (checkItems && list.items() != expected) fail("the list holds other paths than the folder's, or in another order");
+        list.clear();
+        QCoreApplication::processEvents();
+
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     QUrl::fromLocalFile(QString::fromStdString(folder)).toString(QUrl::FullyEncoded).toLatin1() + "\r\n");
+        QWidget* target = static_cast<QAbstractScrollArea*>(list.widget())->viewport();
+        const LoopProbe dropped = runUntil([&] { return list.count() == want; },
+                                           [&] {
+                                               QDragEnterEvent enter(target->rect().center(), Qt::CopyAction,
+                                                                     &data, Qt::LeftButton, Qt::NoModifier);
+                                               QApplication::sendEvent(target, &enter);
+                                               QDropEvent drop(QPointF(target->rect().center()), Qt::CopyAction, &data,
+                                                               Qt::LeftButton, Qt::NoModifier);
+                                               QApplication::sendEvent(target, &drop);
+                                           },
+                                           options_.fillTimeoutMs, 0);
+        if (dropped.elapsedMs < 0) fail("the dropped folder did not reach the list within the time-out");
+        r.dropMs = dropped.elapsedMs;
+        r.dropWorstGapMs = dropped.worstGapMs();
+        if (checkItems && list.items() != expected) fail("the drop added other paths than the folder's, or in another order");
         list.clear();
         QCoreApplication::processEvents();
         return r;
@@ -281,7 +310,27 @@ int main(int argc, char** argv) try {
         std::printf("%-8d %12.1f %14.1f %12.1f %12.1f   %s\n", folders[k].size, pathBytes, worst, perFile,
                     4 * pathBytes + 64, verdict(met));
     }
+    std::printf("\nthe folder dropped on the list instead: from the drop until the list shows every file, and the\n"
+                "same timer's worst gap meanwhile, beside the worst gap of adding it through the window\n");
+    std::printf("%-8s %12s %12s %16s %16s   %s\n", "files", "drop ms", "add ms", "drop worst gap", "add worst gap",
+                "bar: the drop's worst gap under 100 ms");
+    bool dropMet = true;
+    for (size_t k = 0; k < folders.size(); ++k) {
+        std::vector<double> drop, add, dropGaps, addGaps;
+        for (const Round& r : rounds[k]) {
+            drop.push_back(r.dropMs);
+            add.push_back(r.addMs);
+            dropGaps.push_back(r.dropWorstGapMs);
+            addGaps.push_back(r.addWorstGapMs);
+        }
+        const double worstDrop = *std::max_element(dropGaps.begin(), dropGaps.end());
+        dropMet = dropMet && worstDrop < 100;
+        std::printf("%-8d %12.1f %12.1f %16.1f %16.1f   %s\n", folders[k].size, median(drop), median(add), worstDrop,
+                    *std::max_element(addGaps.begin(), addGaps.end()), verdict(worstDrop < 100));
+    }
+
     std::printf("\nbar, on medians: 100,000 files added within 3x the floor: %s\n", bar);
+    std::printf("bar, every size: worst gap while a dropped folder is added under 100 ms: %s\n", verdict(dropMet));
     std::printf("bars, every size: worst gap while adding under 100 ms, memory per file under 4 x path + 64: %s\n",
                 verdict(largeMet));
     return 0;

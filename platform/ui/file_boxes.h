@@ -1,10 +1,10 @@
 #pragma once
 // The kinds of the add-files window: a combo box of fixed items, and the drive,
 // directory and file boxes that browse the file system. The three boxes read
-// the disk in the background and fill in as they read. Qt's model still files
-// and re-sorts what it has read on the GUI thread, batch by batch, so a folder
-// of a hundred thousand files holds the window up for a second or two at a
-// time while it fills (bench_add_folder measures it).
+// the disk beside the window and fill in as they read; the file box sorts a
+// folder's names on the reading thread and shows them in name order once the
+// read is done, in batches of rows, so a folder of a million files never
+// holds the window up for long (bench_add_folder measures it).
 
 #include <memory>
 #include <string>

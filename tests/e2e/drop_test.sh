@@ -97,3 +97,31 @@ echo "ok - a name that is not UTF-8 comes in as its bytes; web addresses and tex
   failed "上首 after the drops played: $(pl_announced_tracks | tr '\n' ' ') (status $(pl_status))"
 pl_expect_next "$music/A.WAV"
 echo "ok - dropping leaves no item current"
+
+# A big folder dropped is listed beside the window: the list takes all its
+# files, after what it held. A list file of 300,000 items loaded with a drop
+# on its heels keeps the drop, whether it came while the list was read or
+# after: a drop is never wiped out by the load it followed.
+big=$root/big
+mkdir "$big"
+(cd "$big" && seq -f '%06g 首.mp3' 1 200000 | xargs -d '\n' touch)
+drop accepted "$big"
+save_list big
+count=$(sqlite3 -readonly "$root/lists/big.qvl" 'SELECT count(*) FROM records')
+last=$(sqlite3 -readonly "$root/lists/big.qvl" 'SELECT "MP3文件名" FROM records ORDER BY rowid DESC LIMIT 1')
+((count == ${#first[@]} + 1 + 200000)) || failed "after dropping 200,000 files the list holds $count items"
+[[ $last == "$big/200000 首.mp3" ]] || failed "the last item after the big drop is $last"
+echo "ok - a folder of 200,000 files dropped on the list is added whole, in name order"
+
+pl_click "$PL_LIST_BUTTON"
+pl_await_dialog "$PL_LOAD_TITLE"
+x xdotool type --delay 30 "$root/lists/big.qvl"
+x xdotool key Return
+pl_await_dialog_gone "$PL_LOAD_TITLE"
+drop accepted "$loose/z.MP3"
+save_list after_load
+count=$(sqlite3 -readonly "$root/lists/after_load.qvl" 'SELECT count(*) FROM records')
+last=$(sqlite3 -readonly "$root/lists/after_load.qvl" 'SELECT "MP3文件名" FROM records ORDER BY rowid DESC LIMIT 1')
+((count == ${#first[@]} + 1 + 200000 + 1)) && [[ $last == "$loose/z.MP3" ]] ||
+  failed "a drop right after loading a list: $count items, the last $last"
+echo "ok - a drop on the heels of a list load is added after the loaded list"
