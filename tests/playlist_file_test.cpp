@@ -348,48 +348,34 @@ TEST_F(PlaylistFile, DropDuringALoadIsKeptAndQuitStopsIt) {
     EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{"/m/kept.mp3"});
 }
 
-// A value far wider than its field is refused without being read: loading
-// such a file costs no more memory than a good one.
-TEST_F(PlaylistFile, HugeValueIsRefusedUnread) {
-    const std::string path = save({"/m/a.mp3", "/m/b.mp3"});
+// A value wider than its field is refused without being read: loading such
+// a file costs no more memory than a good one. A field may declare any
+// width, yet no value is read past the longest path there can be.
+TEST_F(PlaylistFile, HugeValuesAreRefusedUnread) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"wider than its field", "INSERT INTO records VALUES (CAST(zeroblob(20000000) AS TEXT));"},
+        {"in the widest field there is",
+         "UPDATE fields SET width = 2147483647;"
+         "INSERT INTO records VALUES ('/m/' || printf('%.4093c', 'x'));"
+         "INSERT INTO records VALUES (CAST(zeroblob(50000000) AS TEXT));"},
+    };
+    std::string path;
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO records VALUES (CAST(zeroblob(20000000) AS TEXT))", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    for (const auto& [what, sql] : cases) {
+        SCOPED_TRACE(what);
+        path = save({"/m/a.mp3"});
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
 
-    w().列表框1.clear();
-    w().列表框1.addItem("/m/kept.mp3");
-    sqlite3_memory_highwater(1);
-    load(path);
-    const sqlite3_int64 peak = sqlite3_memory_highwater(0);
-    EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{"/m/kept.mp3"}) << "a damaged file changed the list";
-    EXPECT_LT(peak, 8'000'000) << "SQLite held " << peak << " bytes while loading";
-}
-
-// A field may declare any width; a value is still never read past the
-// longest path there can be, so a file that declares the widest field and
-// holds a value of tens of megabytes is refused as quickly and cheaply as one
-// whose field is narrow.
-TEST_F(PlaylistFile, ValueIsBoundedWhateverItsFieldDeclares) {
-    const std::string path = save({"/m/a.mp3"});
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "UPDATE fields SET width = 2147483647;"
-                           "INSERT INTO records VALUES ('/m/' || printf('%.4093c', 'x'));"
-                           "INSERT INTO records VALUES (CAST(zeroblob(50000000) AS TEXT));",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-
-    w().列表框1.clear();
-    w().列表框1.addItem("/m/kept.mp3");
-    sqlite3_memory_highwater(1);
-    load(path);
-    const sqlite3_int64 peak = sqlite3_memory_highwater(0);
-    EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{"/m/kept.mp3"}) << "the 50 MB value was taken for a path";
-    EXPECT_LT(peak, 8'000'000) << "SQLite held " << peak << " bytes while loading";
+        w().列表框1.clear();
+        w().列表框1.addItem("/m/kept.mp3");
+        sqlite3_memory_highwater(1);
+        load(path);
+        const sqlite3_int64 peak = sqlite3_memory_highwater(0);
+        EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{"/m/kept.mp3"}) << "a damaged file changed the list";
+        EXPECT_LT(peak, 8'000'000) << "SQLite held " << peak << " bytes while loading";
+    }
 
     // The longest path there is still loads.
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
