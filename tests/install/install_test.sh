@@ -51,7 +51,11 @@ for needed in timgm6mb-soundfont libsdl2-mixer-2.0-0 libqt6widgets6 libqt6dbus6 
   [[ ",$depends," == *"$needed"* ]] || fail "package does not depend on $needed: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Package) == ruvomp3 ]] || fail "package name"
-[[ $(dpkg-deb -f "$deb" Version) == 0.80 ]] || fail "version"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ -n $version && $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "version: not the project's $version"
+grep -q "\"ruvomp3 $version\"" <(gunzip -c "$work/stage/usr/share/man/man1/ruvomp3.1.gz") || fail "man page version"
+grep -q "<release version=\"$version\"" "$work/stage/usr/share/metainfo/org.example.ruvo.ruvomp3.metainfo.xml" ||
+  fail "metainfo version"
 [[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] || fail "architecture"
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort)
 [[ "$packaged" == "$(printf '%s\n' "${expected_files[@]}" | sort)" ]] || fail "packaged files differ:"$'\n'"$packaged"
