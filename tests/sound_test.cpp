@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "platform/desktop/audio.h"
 #include "tests/support/midi.h"
 #include "tests/support/pcm.h"
+#include "tests/support/sound_shapes.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -192,6 +194,48 @@ TEST(sound, PlaysMp3AndWavAsSoxDecodesThem) {
     }
 }
 
+// The decoders are given the sound between the tags the checks stepped
+// over: tags before and after an MP3, and a WAV's metadata chunks and bytes
+// after its RIFF chunk, change nothing of what is heard.
+TEST(sound, TagsAndMetadataAroundTheSoundChangeNothingHeard) {
+    REQUIRE_SOX();
+    namespace shapes = sound_shapes;
+    testing_support::TempDir dir;
+    const std::string wav = makeSweep(dir, "sweep.wav", 1.0);
+    const std::string mp3 = (dir.path() / "sweep.mp3").string();
+    sox(quoted(wav) + " " + quoted(mp3));
+    const auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        const std::string path = (dir.path() / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    // A title in UTF-8 with no terminating zero, which SDL_mixer's own tag
+    // reader would read past.
+    const std::string tagged = write(
+        "tagged.mp3", shapes::id3Tag(4, shapes::title(4, "a title", 3), 0x10) + std::string(40, '\0') + contents(mp3) +
+                          shapes::apeTag({shapes::apeItem("Title", "t")}) + shapes::lyrics3v2("la") + shapes::id3v1());
+    std::string riff = contents(wav);
+    riff += shapes::chunk("LIST", "INFOINAM" + shapes::le(6, 4) + std::string("title\0", 6));
+    riff.replace(4, 4, shapes::le(riff.size() - 8, 4));
+    const std::string meta = write("meta.wav", riff + "junk after the RIFF chunk");
+
+    for (const auto& [played, original] : {std::pair{tagged, mp3}, std::pair{meta, wav}}) {
+        SCOPED_TRACE(played);
+        const Stereo heard = capture(dir, [&](platform::AudioOutput& audio, Listener& ears) {
+            played == tagged ? audio.playMp3(played, 1) : audio.playMusic(played);
+            ears.hear(1.3);
+        });
+        const Stereo reference = decodeWithSox(original);
+        const pcm::Match match = pcm::bestMatch(heard, pcm::firstLoud(heard), reference, frames(0.8));
+        EXPECT_GT(match.left, 0.99);
+        EXPECT_GT(match.right, 0.99);
+    }
+}
+
 // Prepared, the output opens its device on its own thread, before any start.
 TEST(sound, PreparedOutputOpensItsDeviceBeforeTheFirstStart) {
     testing_support::TempDir dir;
@@ -303,6 +347,21 @@ std::string writeWav(const testing_support::TempDir& dir, const std::string& nam
     return path;
 }
 
+// The shape of file the format checks' tests call `what`, written to a file.
+std::string writeShape(const testing_support::TempDir& dir, const std::string& what) {
+    int n = 0;
+    for (const sound_shapes::Shape& shape : sound_shapes::allShapes()) {
+        ++n;
+        if (shape.what != what) continue;
+        const std::string path =
+            (dir.path() / ("shape" + std::to_string(n) + shape.name.substr(shape.name.rfind('.')))).string();
+        std::ofstream(path, std::ios::binary) << shape.bytes;
+        return path;
+    }
+    ADD_FAILURE() << "no shape called " << what;
+    return {};
+}
+
 // Files that would kill the player inside the decoders, or block the sound
 // until something wrote to them, play nothing, and a good file asked for
 // next plays as ever.
@@ -340,6 +399,11 @@ TEST(sound, FilesThatWouldCrashOrBlockPlayNothing) {
         {"a named pipe called .mp3", pipeMp3, true},
         {"a folder called .mp3", (dir.path() / "folder.mp3").string(), true},
         {"a MIDI file whose chunks run past its end", runaway, false},
+        // Through the format checks: one that sent the synthesizer's reader
+        // in circles in the sound callback, and one that divided by zero.
+        {"a MIDI file with a chunk before its track",
+         writeShape(dir, "another chunk before a track, sending the reader in circles"), false},
+        {"an AIFF file called .wav", writeShape(dir, "AIFF behind .wav"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -55,17 +55,21 @@ playlist)
     options=(-dict="$here/sqlite.dict")
     ;;
 sound)
-    sources=("$src/platform/desktop/sound/sdl_audio.cpp" "$here/sound_fuzz.cpp")
+    sources=("$src/platform/desktop/sound/sdl_audio.cpp" "$src/platform/desktop/sound/sound_formats.cpp" "$here/sound_fuzz.cpp" "$here/sound_seeds.cpp")
     read -ra extra_flags <<<"$(pkg-config --cflags SDL2_mixer sdl2)"
-    if stale "${sources[@]}" "$src/platform/desktop/audio.h" "$here/scratch_folder.h" "$here/run.sh"; then
+    if stale "${sources[@]}" "$src/platform/desktop/audio.h" "$src/platform/desktop/sound/sound_formats.h" "$src/tests/support/sound_shapes.h" "$here/scratch_folder.h" "$here/run.sh"; then
         compile "${sources[@]}"
         # shellcheck disable=SC2046
-        "$cxx" -fsanitize=fuzzer,address,undefined "$out/obj/sdl_audio.o" "$out/obj/sound_fuzz.o" \
+        "$cxx" -fsanitize=fuzzer,address,undefined "$out/obj/sdl_audio.o" "$out/obj/sound_formats.o" "$out/obj/sound_fuzz.o" \
             $(pkg-config --libs SDL2_mixer sdl2) -o "$out/$target.new"
+        # The seed maker shares the instrumented checks: the address
+        # sanitizer's runtime answers their coverage calls.
+        "$cxx" -fsanitize=address,undefined "$out/obj/sound_seeds.o" "$out/obj/sound_formats.o" -o "$out/sound_seeds"
         mv "$out/$target.new" "$out/$target"
     fi
-    # Starting files: one of each kind that plays, and the first byte that
-    # picks its extension in front.
+    # Starting files: one of each kind that plays, made by sox, and every
+    # shape of file the format checks are held to, good and hostile; the
+    # first byte picks the extension.
     rm -rf "$out/seeds" && mkdir -p "$out/seeds"
     sox -n -r 8000 -c 1 -b 16 "$out/seeds/tone.wav" synth 0.2 sine 440
     sox -n -r 22050 -c 2 "$out/seeds/tone.mp3" synth 0.3 sine 440
@@ -73,9 +77,10 @@ sound)
     { printf '\x01'; cat "$out/seeds/tone.mp3"; } >"$out/seeds/mp3"
     printf '\x02MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x15\x00\xc0\x00\x00\x90\x3c\x64\x81\x70\x80\x3c\x40\x00\x90\x40\x64\x60\x80\x40\x40\x00\xff\x2f\x00' >"$out/seeds/mid"
     rm "$out/seeds/tone.wav" "$out/seeds/tone.mp3"
+    "$out/sound_seeds" "$out/seeds" >/dev/null
     # The MIDI synthesizer reports each broken file on stderr, thousands of
     # lines a run; the fuzzer's own reports and the sanitizers' go to a copy.
-    options=(-close_fd_mask=2)
+    options=(-close_fd_mask=2 -dict="$here/sound.dict")
     ;;
 *)
     echo "run.sh: no fuzzer called $target" >&2

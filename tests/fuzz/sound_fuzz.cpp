@@ -3,7 +3,9 @@
 // into /dev/null as fast as it can, so each input is decoded for as long as
 // it plays or a tenth of a second, which is several seconds of sound. A file
 // that kills the decoders or hangs them is what this looks for: the player
-// meets such files whenever a folder is added.
+// meets such files whenever a folder is added. The adapter's format checks
+// decide what reaches the decoders; what they let through must lie within
+// the file, which is checked here on the bytes themselves.
 #include <SDL_mixer.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,13 +13,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/desktop/audio.h"
+#include "platform/desktop/sound/sound_formats.h"
 #include "tests/fuzz/scratch_folder.h"
 
 namespace platform {
@@ -46,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    }
+    const platform::sound::Verdict verdict = platform::sound::examine(
+        platform::sound::ByteString(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1)), path);
+    if (verdict.kind != platform::sound::Kind::Refused && !(verdict.begin < verdict.end && verdict.end <= size - 1)) {
+        std::fprintf(stderr, "sound_fuzz: a span [%llu, %llu) outside a file of %zu bytes\n",
+                     static_cast<unsigned long long>(verdict.begin), static_cast<unsigned long long>(verdict.end),
+                     size - 1);
+        std::abort();
     }
     platform::AudioOutput& audio = output();
     if (data[0] % 3 == 1) {

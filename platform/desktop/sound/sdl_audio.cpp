@@ -5,16 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <strings.h>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 
 #include "platform/desktop/audio.h"
+#include "platform/desktop/sound/sound_formats.h"
 
 namespace platform {
 
@@ -49,152 +48,106 @@ void chooseSoundBank() {
     std::fprintf(stderr, "ruvomp3: no General MIDI sound bank in /usr/share/sounds/sf2; MIDI files play silently\n");
 }
 
-std::uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-// Whether a RIFF WAVE file's format could be played. SDL_mixer divides by
-// the header's channels and block align, so a header that says 0 of either
-// kills the process; a block align that disagrees with the channels and the
-// sample size is as much a lie. Files of other kinds pass untouched.
-bool wavHeaderHolds(SDL_RWops* source) {
-    unsigned char head[12];
-    if (SDL_RWread(source, head, 1, sizeof head) != sizeof head ||
-        std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
-        return true;
-    // The format chunk comes first in practice; a few chunks before it are
-    // allowed, a file of nothing but chunk headers is not walked for long.
-    for (int chunk = 0; chunk < 64; ++chunk) {
-        unsigned char header[8];
-        if (SDL_RWread(source, header, 1, sizeof header) != sizeof header) return false;
-        const std::uint32_t size = le32(header + 4);
-        if (std::memcmp(header, "fmt ", 4) != 0) {
-            if (SDL_RWseek(source, size + (size & 1), RW_SEEK_CUR) < 0) return false;
-            continue;
-        }
-        unsigned char format[16];
-        if (size < sizeof format || SDL_RWread(source, format, 1, sizeof format) != sizeof format) return false;
-        const std::uint16_t tag = le16(format), channels = le16(format + 2), blockAlign = le16(format + 12),
-                            bits = le16(format + 14);
-        const std::uint32_t rate = le32(format + 4);
-        if (channels == 0 || rate == 0 || blockAlign == 0) return false;
-        constexpr std::uint16_t kPcm = 1, kFloat = 3;
-        if (tag == kPcm || tag == kFloat) return bits != 0 && blockAlign == channels * ((bits + 7) / 8);
-        return true;
+// The bytes of an open file, for the format checks.
+class FileBytes : public sound::ByteSource {
+public:
+    FileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    std::uint64_t size() const override { return size_; }
+    bool read(std::uint64_t offset, void* into, std::size_t n) const override {
+        return readAt(fd_, offset, into, n) == n;
     }
-    return false;
-}
 
-// Whether a Standard MIDI File is well formed: a header, and chunks that lie
-// within the file, among them at least one track whose events all end
-// within it. The synthesizer's file reader can spin forever, holding the
-// sound device's lock, on a file whose chunks run past its end; such files
-// never reach it. Files of other kinds pass untouched.
-bool midiHolds(SDL_RWops* source) {
-    unsigned char magic[4];
-    if (SDL_RWread(source, magic, 1, sizeof magic) != sizeof magic || std::memcmp(magic, "MThd", 4) != 0) return true;
-    const Sint64 size = SDL_RWsize(source);
-    if (size < 14 || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) return false;
-    std::vector<unsigned char> file(static_cast<size_t>(size));
-    if (SDL_RWread(source, file.data(), 1, file.size()) != file.size()) return false;
-    const auto be32 = [&](size_t at) {
-        return std::uint32_t(file[at]) << 24 | std::uint32_t(file[at + 1]) << 16 | file[at + 2] << 8 | file[at + 3];
+    static std::size_t readAt(int fd, std::uint64_t offset, void* into, std::size_t n) {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t got =
+                ::pread(fd, static_cast<char*>(into) + done, n - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+};
+
+// The span of a file the checks walked, as the decoders' source: they can
+// neither read nor seek out of it, so that tags and trailers stepped over
+// never reach them. Reads and seeks behave as on a plain file whose last
+// byte is the span's.
+struct Span {
+    int fd;
+    Sint64 begin, length, at;
+};
+
+Span& spanOf(SDL_RWops* context) { return *static_cast<Span*>(context->hidden.unknown.data1); }
+
+SDL_RWops* openSpan(int fd, std::uint64_t begin, std::uint64_t end) {
+    SDL_RWops* source = SDL_AllocRW();
+    if (!source) return nullptr;
+    source->type = SDL_RWOPS_UNKNOWN;
+    source->hidden.unknown.data1 = new Span{fd, static_cast<Sint64>(begin), static_cast<Sint64>(end - begin), 0};
+    source->size = [](SDL_RWops* context) -> Sint64 { return spanOf(context).length; };
+    source->seek = [](SDL_RWops* context, Sint64 offset, int whence) -> Sint64 {
+        Span& span = spanOf(context);
+        const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? span.at : span.length;
+        if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return SDL_SetError("seek out of the file");
+        span.at = base + offset;
+        return span.at;
     };
-    const std::uint32_t headerLength = be32(4);
-    if (headerLength < 6 || headerLength > file.size() - 8) return false;
-    if ((file[8] << 8 | file[9]) > 2 || (file[10] << 8 | file[11]) == 0 || (file[12] << 8 | file[13]) == 0)
-        return false;
-    int tracks = 0;
-    for (size_t at = 8 + headerLength; at < file.size();) {
-        if (file.size() - at < 8) return false;
-        const std::uint32_t length = be32(at + 4);
-        const size_t begin = at + 8;
-        if (length > file.size() - begin) return false;
-        const size_t end = begin + length;
-        if (std::memcmp(&file[at], "MTrk", 4) == 0) {
-            ++tracks;
-            // A number of at most four bytes, seven bits each, within the track.
-            const auto number = [&](size_t& i, std::uint32_t& value) {
-                value = 0;
-                for (int n = 0; n < 4; ++n) {
-                    if (i >= end) return false;
-                    const unsigned char byte = file[i++];
-                    value = value << 7 | (byte & 0x7F);
-                    if (!(byte & 0x80)) return true;
-                }
-                return false;
-            };
-            unsigned char running = 0;
-            for (size_t i = begin; i < end;) {
-                std::uint32_t delta = 0, skip = 0;
-                if (!number(i, delta) || i >= end) return false;
-                unsigned char status = file[i];
-                if (status & 0x80) {
-                    ++i;
-                } else if (running) {
-                    status = running;
-                } else {
-                    return false;
-                }
-                if (status == 0xFF) {
-                    if (i >= end) return false;
-                    ++i;  // the meta event's type
-                    if (!number(i, skip)) return false;
-                } else if (status == 0xF0 || status == 0xF7) {
-                    if (!number(i, skip)) return false;
-                } else if (status < 0xF0) {
-                    running = status;
-                    skip = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-                } else {
-                    return false;  // system messages have no place in a file
-                }
-                if (skip > end - i) return false;
-                i += skip;
-            }
-        }
-        at = end;
-    }
-    return tracks > 0;
+    source->read = [](SDL_RWops* context, void* into, size_t size, size_t count) -> size_t {
+        Span& span = spanOf(context);
+        if (size == 0 || count == 0 || span.at >= span.length) return 0;
+        const std::uint64_t left = static_cast<std::uint64_t>(span.length - span.at);
+        const std::uint64_t wanted = count > SIZE_MAX / size ? SIZE_MAX : size * count;
+        // As fread does, a short read keeps the bytes it got.
+        const std::size_t got = FileBytes::readAt(span.fd, static_cast<std::uint64_t>(span.begin + span.at), into,
+                                                  static_cast<std::size_t>(std::min(wanted, left)));
+        span.at += static_cast<Sint64>(got);
+        return got / size;
+    };
+    source->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t {
+        SDL_SetError("read only");
+        return 0;
+    };
+    source->close = [](SDL_RWops* context) -> int {
+        Span* span = &spanOf(context);
+        ::close(span->fd);
+        delete span;
+        SDL_FreeRW(context);
+        return 0;
+    };
+    return source;
 }
 
-// SDL_mixer's own choice of decoder by the name's extension, which it makes
-// when it opens a file by name; other names are told apart by their content.
-Mix_MusicType typeByName(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return MUS_NONE;
-    const char* ext = path.c_str() + dot + 1;
-    if (strcasecmp(ext, "wav") == 0) return MUS_WAV;
-    if (strcasecmp(ext, "mid") == 0 || strcasecmp(ext, "midi") == 0 || strcasecmp(ext, "kar") == 0) return MUS_MID;
-    if (strcasecmp(ext, "mp3") == 0 || strcasecmp(ext, "mpg") == 0 || strcasecmp(ext, "mpeg") == 0 ||
-        strcasecmp(ext, "mad") == 0)
-        return MUS_MP3;
-    return MUS_NONE;
-}
-
-// The file at `path` for the decoders, if it is a regular file whose header
+// The file at `path` for the one decoder its content is for, if it is a
+// regular file whose every byte that decoder reads has been walked and
 // holds. A named pipe or a device would block the window in its open or in
 // its first read until something wrote to it; a folder has nothing to play.
-SDL_RWops* openPlayable(const std::string& path) {
+SDL_RWops* openPlayable(const std::string& path, Mix_MusicType& type) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat info {};
-    FILE* file = nullptr;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
-        file = ::fdopen(fd, "rb");
-    if (!file) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return nullptr;
     }
-    SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
-    if (!source) {
-        std::fclose(file);
+    const sound::Verdict verdict = sound::examine(FileBytes(fd, static_cast<std::uint64_t>(info.st_size)), path);
+    switch (verdict.kind) {
+    case sound::Kind::Wav: type = MUS_WAV; break;
+    case sound::Kind::Midi: type = MUS_MID; break;
+    case sound::Kind::Mp3: type = MUS_MP3; break;
+    case sound::Kind::Refused:
+        std::fprintf(stderr, "ruvomp3: not played, %s: %s\n", verdict.why.c_str(), path.c_str());
+        ::close(fd);
         return nullptr;
     }
-    if (!wavHeaderHolds(source) || SDL_RWseek(source, 0, RW_SEEK_SET) != 0 || !midiHolds(source) ||
-        SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
-        SDL_RWclose(source);
-        return nullptr;
-    }
+    SDL_RWops* source = openSpan(fd, verdict.begin, verdict.end);
+    if (!source) ::close(fd);
     return source;
 }
 
@@ -274,10 +227,11 @@ private:
     void play(const std::string& path, int times) {
         stop();
         if (!open_ || times < 1) return;
-        SDL_RWops* source = openPlayable(path);
+        Mix_MusicType type = MUS_NONE;
+        SDL_RWops* source = openPlayable(path, type);
         if (!source) return;
         // The music owns the source from here on, loaded or not.
-        music_ = Mix_LoadMUSType_RW(source, typeByName(path), SDL_TRUE);
+        music_ = Mix_LoadMUSType_RW(source, type, SDL_TRUE);
         if (!music_) return;
         // Despite its header, Mix_PlayMusic takes the number of plays (0 also
         // plays once), not the number of repeats.
