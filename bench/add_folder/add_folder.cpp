@@ -229,7 +229,7 @@ int main(int argc, char** argv) try {
 
     bench::TempDir root("bench-add-folder");
     // The add-files window opens where the process stands: somewhere small.
-    fs::current_path(root.path);
+    fs::current_path(root.str());
 
     struct Folder {
         int size;
@@ -239,7 +239,7 @@ int main(int argc, char** argv) try {
     std::vector<Folder> folders;
     for (int size : options.sizes) {
         const auto start = Clock::now();
-        const std::string path = root.path + "/" + std::to_string(size);
+        const std::string path = root.str() + "/" + std::to_string(size);
         folders.push_back({size, path, makeFolder(path, size)});
         std::printf("add_folder: made %d empty *.mp3 files in %.1f s\n", size, msSince(start) / 1000);
     }

@@ -260,7 +260,7 @@ int main(int argc, char** argv) try {
     const Options options = parse(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::TempDir dir("bench-first-play");
-    const std::string wav = dir.path + "/sweep.wav", mp3 = dir.path + "/tune.mp3", mid = dir.path + "/tune.mid";
+    const std::string wav = dir.str() + "/sweep.wav", mp3 = dir.str() + "/tune.mp3", mid = dir.str() + "/tune.mid";
     // Sound from the very first frame, so that the file's own lead-in of
     // silence does not count.
     const std::string make = "sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 3 sine 440 gain -6 && sox '" + wav +
@@ -273,13 +273,13 @@ int main(int argc, char** argv) try {
         std::string track, list;
         std::vector<Outcome> player, reference;
     };
-    std::vector<Kind> kinds = {{"MP3", mp3, dir.path + "/mp3.qvl", {}, {}},
-                               {"MIDI", mid, dir.path + "/mid.qvl", {}, {}}};
+    std::vector<Kind> kinds = {{"MP3", mp3, dir.str() + "/mp3.qvl", {}, {}},
+                               {"MIDI", mid, dir.str() + "/mid.qvl", {}, {}}};
     platform::RecordFile recordFile;
     for (Kind& kind : kinds) {
         if (!playlist::写列表文件(recordFile, kind.list, {kind.track})) fail("cannot write " + kind.list);
     }
-    const std::string heard = dir.path + "/heard.raw";
+    const std::string heard = dir.str() + "/heard.raw";
     for (Kind& kind : kinds) {
         // One unrecorded round each, for the page cache.
         for (int run = -1; run < options.runs; ++run) {

@@ -233,8 +233,8 @@ int main(int argc, char** argv) try {
     QApplication application(qtArgc, argv);
     ui::applyDefaultFont();
     const bench::TempDir dir("bench-playlist-file");
-    const std::string plain = dir.path + "/list.txt";
-    const std::string records = dir.path + "/list.qvl";
+    const std::string plain = dir.str() + "/list.txt";
+    const std::string records = dir.str() + "/list.qvl";
     platform::RecordFile recordFile;
 
     std::vector<std::vector<Round>> rounds(options.sizes.size());
@@ -255,7 +255,7 @@ int main(int argc, char** argv) try {
         for (int run = -1; run < options.runs; ++run) {
             Round r{};
             auto start = Clock::now();
-            floorSave(dir.path, plain, items);
+            floorSave(dir.str(), plain, items);
             r.floorSaveMs = msSince(start);
 
             start = Clock::now();
@@ -287,7 +287,7 @@ int main(int argc, char** argv) try {
 
     // Medians decide; the minimum beside each shows how much of a median is
     // the machine's other load.
-    std::printf("playlist_file: %d rounds per size, in %s\n\n", options.runs, dir.path.c_str());
+    std::printf("playlist_file: %d rounds per size, in %s\n\n", options.runs, dir.str().c_str());
     std::printf("%-14s %19s %19s %8s %9s %9s\n", "", "floor ms", "player ms", "", "", "");
     std::printf("%-8s %-5s %9s %9s %9s %9s %8s %9s %9s   %s\n", "items", "", "median", "min", "median", "min",
                 "ratio", "floor MB", "file MB", "bar: at most 5x floor");
@@ -335,7 +335,7 @@ int main(int argc, char** argv) try {
     const int largest = *std::max_element(options.sizes.begin(), options.sizes.end());
     const std::vector<std::string> items = playlistOf(largest);
     watch::fsyncs = watch::fdatasyncs = 0;
-    floorSave(dir.path, plain, items);
+    floorSave(dir.str(), plain, items);
     const int floorSyncs = watch::fsyncs + watch::fdatasyncs;
 
     watch::sqlite = true;

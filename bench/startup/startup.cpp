@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -342,26 +344,13 @@ Options parse(int argc, char** argv) {
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/bench-startup-XXXXXX";
-        if (!mkdtemp(name)) fail("mkdtemp");
-        path = name;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) try {
     const Options options = parse(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    const TempDir workDir;
+    const testing_support::ScratchFolder workDir("bench-startup");
 
     const std::vector<Variant> variants = {
         {"bare Qt window", options.bare, {}},
@@ -371,7 +360,7 @@ int main(int argc, char** argv) try {
     std::vector<std::vector<Sample>> samples(variants.size());
     {
         Xvfb server;
-        Harness harness(options, server.display(), workDir.path);
+        Harness harness(options, server.display(), workDir.str());
         std::printf("startup: %d runs of each program on Xvfb %s, no window manager, settle %d ms\n", options.runs,
                     server.display().c_str(), options.settleMs);
         // One unrecorded round, so that no program pays alone for cold

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
@@ -39,21 +41,8 @@ inline double percentile(std::vector<double> v, double p) {
     return v[std::min(rank, v.size() - 1)];
 }
 
-// A fresh folder under /tmp, removed with everything in it.
-struct TempDir {
-    std::string path;
-    explicit TempDir(const std::string& prefix) {
-        std::string name = "/tmp/" + prefix + "-XXXXXX";
-        if (!mkdtemp(name.data())) fail("mkdtemp");
-        path = name;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
+// A fresh folder, removed with everything in it.
+using TempDir = testing_support::ScratchFolder;
 
 struct SizeOptions {
     int runs = 5;

@@ -18,7 +18,7 @@
 
 #include "platform/system/record_file.h"
 #include "playlist/playlist_records.h"
-#include "tests/fuzz/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -36,8 +36,8 @@ namespace {
 // when there is one: every save syncs, and on a disk that would cost more
 // than the load being tested.
 struct Folders {
-    ScratchFolder scratch{"playlist_fuzz"};
-    fs::path input = scratch.root / "in" / "list.qvl", saved = scratch.root / "out" / "list.qvl";
+    testing_support::ScratchFolder scratch{"playlist_fuzz", testing_support::ScratchFolder::Where::Memory};
+    fs::path input = scratch.path() / "in" / "list.qvl", saved = scratch.path() / "out" / "list.qvl";
 
     Folders() {
         fs::create_directory(input.parent_path());

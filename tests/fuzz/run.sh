@@ -41,7 +41,7 @@ case $target in
 playlist)
     sources=("$src/platform/system/record_file.cpp" "$src/platform/system/file_length.cpp" "$src/playlist/playlist_records.cpp" "$here/playlist_fuzz.cpp" "$here/make_seeds.cpp")
     extra_flags=()
-    if stale "${sources[@]}" "$src/platform/system/record_file.h" "$src/platform/system/file_length.h" "$src/playlist/playlist_records.h" "$here/scratch_folder.h" "$here/run.sh"; then
+    if stale "${sources[@]}" "$src/platform/system/record_file.h" "$src/platform/system/file_length.h" "$src/playlist/playlist_records.h" "$src/tests/support/scratch_folder.h" "$here/run.sh"; then
         # The seed maker shares the instrumented objects: the address sanitizer's
         # runtime answers their coverage calls when libFuzzer is not linked in.
         compile "${sources[@]}"
@@ -57,7 +57,7 @@ playlist)
 sound)
     sources=("$src/platform/desktop/sound/sdl_audio.cpp" "$src/platform/desktop/sound/sound_formats.cpp" "$here/sound_fuzz.cpp" "$here/sound_seeds.cpp")
     read -ra extra_flags <<<"$(pkg-config --cflags SDL2_mixer sdl2)"
-    if stale "${sources[@]}" "$src/platform/desktop/audio.h" "$src/platform/desktop/sound/sound_formats.h" "$src/tests/support/sound_shapes.h" "$here/scratch_folder.h" "$here/run.sh"; then
+    if stale "${sources[@]}" "$src/platform/desktop/audio.h" "$src/platform/desktop/sound/sound_formats.h" "$src/tests/support/sound_shapes.h" "$src/tests/support/scratch_folder.h" "$here/run.sh"; then
         compile "${sources[@]}"
         # shellcheck disable=SC2046
         "$cxx" -fsanitize=fuzzer,address,undefined "$out/obj/sdl_audio.o" "$out/obj/sound_formats.o" "$out/obj/sound_fuzz.o" \

@@ -23,7 +23,7 @@
 
 #include "platform/desktop/audio.h"
 #include "platform/desktop/sound/sound_formats.h"
-#include "tests/fuzz/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace platform {
 AudioOutput* newSdlAudio(const char* programName);
@@ -44,10 +44,10 @@ platform::AudioOutput& output() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ScratchFolder folder("sound_fuzz");
+    static testing_support::ScratchFolder folder("sound_fuzz", testing_support::ScratchFolder::Where::Memory);
     if (size == 0) return 0;
     static const char* const kinds[] = {"wav", "mp3", "mid"};
-    const std::string path = (folder.root / (std::string("input.") + kinds[data[0] % 3])).string();
+    const std::string path = (folder.path() / (std::string("input.") + kinds[data[0] % 3])).string();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));

@@ -20,25 +20,12 @@ bool carriesTypeMark(std::string name) {
 }
 }  // namespace
 
-TempDir::TempDir() {
-    for (;;) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "player-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        if (!carriesTypeMark(pattern)) {
-            path_ = pattern;
-            return;
-        }
-        std::filesystem::remove(pattern);
-    }
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
+TempDir::TempDir() : folder_("player-test", ScratchFolder::Where::Disk, [](const std::string& name) {
+                         return !carriesTypeMark(name);
+                     }) {}
 
 std::string TempDir::file(const std::string& relative, long long bytes) {
-    const auto full = path_ / relative;
+    const auto full = path() / relative;
     std::filesystem::create_directories(full.parent_path());
     { std::ofstream(full, std::ios::binary); }
     std::filesystem::resize_file(full, static_cast<std::uintmax_t>(bytes));

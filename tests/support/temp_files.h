@@ -4,21 +4,22 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
+
 namespace testing_support {
 
 class TempDir {
 public:
     TempDir();
-    ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
     // A file of `bytes` bytes (sparse, like `truncate -s`), with its folders.
     std::string file(const std::string& relative, long long bytes);
 
 private:
-    std::filesystem::path path_;
+    ScratchFolder folder_;
 };
 
 }  // namespace testing_support
