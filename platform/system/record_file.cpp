@@ -211,6 +211,7 @@ void RecordFile::reset() {
     requested_.clear();
     temp_.clear();
     creating_ = row_ = failed_ = utf16_ = false;
+    stop_ = {};
 }
 
 bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fields) {
@@ -271,7 +272,7 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fi
     return true;
 }
 
-bool RecordFile::open(const std::string& path) {
+bool RecordFile::open(const std::string& path, std::stop_token stop) {
     if (creating_ && path == requested_) {
         if (cursor_) return true;
         std::string placeholders = "?";
@@ -288,6 +289,13 @@ bool RecordFile::open(const std::string& path) {
         reset();
         return false;
     }
+    // Checking a big file takes seconds, and the program may be ending
+    // meanwhile: SQLite looks at the token every thousand steps of its work
+    // and gives up once it is requested.
+    stop_ = std::move(stop);
+    sqlite3_progress_handler(
+        db_, 1000, [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; },
+        &stop_);
     // A crafted file must not reach past its own pages or run forever.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);

@@ -11,6 +11,7 @@
 // goes with the next save there; nothing else is ever removed.
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,9 @@ public:
     // Makes a record file current, at its first record: the one being created
     // under that name, or an existing one. False for a file that is missing,
     // not SQLite, damaged, or an SQLite database that is no record file; such a
-    // file is never written to. Reading leaves nothing beside any file.
-    bool open(const std::string& path);
+    // file is never written to. Reading leaves nothing beside any file. Once
+    // `stop` is requested, opening and reading end at once, as at damage.
+    bool open(const std::string& path, std::stop_token stop = {});
 
     // Appends a record to the file being created, its first field holding
     // `value`. False when the value is wider than the field (it is never cut)
@@ -97,6 +99,7 @@ private:
     bool row_ = false;
     bool failed_ = false;
     bool utf16_ = false;
+    std::stop_token stop_;  // reading: when to give up
 };
 
 }  // namespace platform

@@ -138,6 +138,11 @@ private:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             return endsProgram(QApplication::focusWidget());
+        case QEvent::MouseMove:
+            // The pointer passing over the controls changes nothing but the
+            // hints, which must follow it: a hint left standing where the
+            // pointer was would lie over the control pressed next.
+            return pressPassed_ || static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
         default:
             return pressPassed_;
         }

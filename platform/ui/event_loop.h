@@ -6,6 +6,7 @@
 // runs on a thread of its own through whileWorking, which waits in a nested
 // event loop meanwhile. Inside that loop:
 //   - the windows repaint and timers tick (the clocks, the marquee);
+//   - the pointer's moves go on (the hints follow it);
 //   - the user's clicks and keys are held, and reach the windows in order
 //     once the work is done, as if it had run on the window's thread; a press
 //     on a control that ends the program (its exit button) is not held:
