@@ -16,8 +16,7 @@ namespace app {
     ui::fillMenu(菜单_, 主菜单表(), code);
     ui::fillMenu(列表操作菜单_, 列表菜单表(), code);
     // A screen reader names each button by what its hint says.
-    for (const 提示行& 行 : 提示表())
-        主窗口_.form.get<ui::Control>(行.控件).setAccessibleName(行.文字);
+    for (const 提示行& 行 : 提示表()) 主窗口_.form.get<ui::Control>(行.控件).setAccessibleName(行.文字);
     主窗口_.列表框1.setAccessibleName("播放列表");
     // The title shows the time and changes every second; a reader names the
     // window by the program instead.
@@ -41,19 +40,22 @@ ui::Operation 播放器::操作(forms::主窗口操作 op) {
     case Op::清空播放列表: return run([this] { 列表_.清空播放列表(); });
     // The list gains something to play only through these three: the sound
     // gets ready in the background while the user chooses.
-    case Op::添加音频文件: return run([this] {
-        services_.音频.prepare();
-        列表_.添加音频文件();
-    });
-    case Op::添加拖入文件: return run([this] {
-        services_.音频.prepare();
-        列表_.添加拖入文件();
-    });
+    case Op::添加音频文件:
+        return run([this] {
+            services_.音频.prepare();
+            列表_.添加音频文件();
+        });
+    case Op::添加拖入文件:
+        return run([this] {
+            services_.音频.prepare();
+            列表_.添加拖入文件();
+        });
     case Op::保存播放列表: return run([this] { 列表文件_.保存播放列表(); });
-    case Op::载入播放列表: return run([this] {
-        services_.音频.prepare();
-        列表文件_.载入播放列表();
-    });
+    case Op::载入播放列表:
+        return run([this] {
+            services_.音频.prepare();
+            列表文件_.载入播放列表();
+        });
     case Op::最小化主窗口: return run([this] { app::最小化主窗口(主窗口_); });
     case Op::置顶主窗口: return run([this] { app::置顶主窗口(主窗口_); });
     case Op::切换列表面板: return run([this] { app::切换列表面板(主窗口_, 列表展开标志_); });
@@ -107,8 +109,7 @@ void 播放器::启动初始化() {
     w.列表框1.setCurrentIndex(0);
     列表展开标志_ = 1;
     播放_.停止并复位();
-    for (ui::Label* bar : {&w.标签6, &w.标签7, &w.标签8, &w.标签9, &w.标签10, &w.标签11, &w.标签12})
-        bar->setHeight(0);
+    for (ui::Label* bar : {&w.标签6, &w.标签7, &w.标签8, &w.标签9, &w.标签10, &w.标签11, &w.标签12}) bar->setHeight(0);
     w.提示标签.setVisible(false);
 }
 

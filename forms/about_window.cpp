@@ -18,6 +18,7 @@ const std::string& 作者行() {
 }  // namespace
 
 const std::vector<ui::Row>& 关于窗口设计() {
+    // clang-format off
     static const std::vector<ui::Row> rows = {
         {Kind::Window, "关于窗口", "", 50, 50, 295, 285, true,
          {.back = 白, .border = true, .picture = ":/skin.jpg"}},
@@ -37,6 +38,7 @@ const std::vector<ui::Row>& 关于窗口设计() {
          {.caption = "关于作者", .text = Rgb{0xFF, 0x80, 0x00}, .back = 白, .second = Rgb{0x00, 0x88, 0xFF},
           .address = kMakerWebSite}},
     };
+    // clang-format on
     return rows;
 }
 

@@ -7,12 +7,15 @@ using ui::Kind;
 
 namespace {
 ui::Row 标签(const char* name, int left, int top, int width, const char* caption) {
+    // clang-format off
     return {Kind::Label, name, "打开音频文件窗口", left, top, width, 19, true,
             {.caption = caption, .back = ui::Rgb{192, 192, 192}}};
+    // clang-format on
 }
 }  // namespace
 
 const std::vector<ui::Row>& 打开音频文件窗口设计() {
+    // clang-format off
     static const std::vector<ui::Row> rows = {
         {Kind::Window, "打开音频文件窗口", "", 50, 50, 552, 350, true,
          {.caption = "打开音频文件", .back = ui::Rgb{192, 192, 192}, .border = true, .picture = ":/skin.jpg"}},
@@ -28,6 +31,7 @@ const std::vector<ui::Row>& 打开音频文件窗口设计() {
         {Kind::PushButton, "按钮1", "打开音频文件窗口", 344, 285, 72, 24, true, {.caption = "确定"}},
         {Kind::PushButton, "按钮2", "打开音频文件窗口", 474, 284, 72, 24, true, {.caption = "取消"}},
     };
+    // clang-format on
     return rows;
 }
 

@@ -33,6 +33,7 @@ ui::Row 竖条(const char* name, const char* parent, int left, int top) {
 // Rows are in stacking order: a later row lies above an earlier one, so the
 // knob covers the track and the hint label covers everything.
 const std::vector<ui::Row>& 主窗口设计() {
+    // clang-format off
     static const std::vector<ui::Row> rows = {
         {Kind::Window, "主窗口", "", 50, 50, 295, 319, true, {.back = Rgb{96, 96, 96}, .picture = ":/skin.jpg"}},
 
@@ -95,6 +96,7 @@ const std::vector<ui::Row>& 主窗口设计() {
         {Kind::OpenDialog, "通用对话框3", "", 0, 0, 0, 0, false,
          {.caption = "打开Mp3列表", .filter = "Mp3列表(*.qvl)|*.qvl"}},
     };
+    // clang-format on
     return rows;
 }
 

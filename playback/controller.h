@@ -14,8 +14,8 @@ namespace playback {
 
 // The playback values that live for the whole run.
 struct 播放状态 {
-    double 字节速率 = 0;          // estimated bytes per second of the type playing
-    std::int32_t 剩余秒数 = 0;    // estimated seconds left, not held at zero
+    double 字节速率 = 0;        // estimated bytes per second of the type playing
+    std::int32_t 剩余秒数 = 0;  // estimated seconds left, not held at zero
 };
 
 enum class 播放方式 { MP3, 音乐 };

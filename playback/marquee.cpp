@@ -16,8 +16,10 @@ constexpr int 间隔 = 5;    // gap beyond the display's right side on a restart
 std::int64_t 显示宽度(std::string_view 文本) {
     std::int64_t 宽 = 0;
     for (unsigned char c : 文本) {
-        if (c < 0x80) ++宽;
-        else if ((c & 0xC0) != 0x80) 宽 += 2;  // the first byte of a multi-byte character
+        if (c < 0x80)
+            ++宽;
+        else if ((c & 0xC0) != 0x80)
+            宽 += 2;  // the first byte of a multi-byte character
     }
     return 宽;
 }

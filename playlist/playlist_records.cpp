@@ -19,7 +19,7 @@ bool 写列表文件(platform::RecordFile& 记录, const std::string& 路径, co
 }
 
 std::optional<std::vector<std::string>> 读列表文件(platform::RecordFile& 记录, const std::string& 路径,
-                                                 std::stop_token 停止) {
+                                                   std::stop_token 停止) {
     if (!记录.open(路径, 停止)) return std::nullopt;
     std::vector<std::string> 项;
     while (!记录.pastLast()) {

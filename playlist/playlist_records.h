@@ -21,6 +21,6 @@ bool 写列表文件(platform::RecordFile& 记录, const std::string& 路径, co
 // Reads a playlist file whole; nothing when it is no playlist file, when any
 // record of it cannot be read as text, or when `停止` was requested first.
 std::optional<std::vector<std::string>> 读列表文件(platform::RecordFile& 记录, const std::string& 路径,
-                                                 std::stop_token 停止 = {});
+                                                   std::stop_token 停止 = {});
 
 }  // namespace playlist

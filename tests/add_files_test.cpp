@@ -50,8 +50,7 @@ TEST_F(AddFiles, AddsEveryFileOfTheTypeInNameOrderAsFullPaths) {
     std::filesystem::create_directory(dir.path() / "folder.mp3");
 
     add(folder(), 0);
-    EXPECT_EQ(w().列表框1.items(),
-              (std::vector<std::string>{at("a.mp3"), at("b.mp3"), at("D.MP3"), at("歌曲 一.mp3")}))
+    EXPECT_EQ(w().列表框1.items(), (std::vector<std::string>{at("a.mp3"), at("b.mp3"), at("D.MP3"), at("歌曲 一.mp3")}))
         << "upper-case extensions match; subfolders and folders named like audio files do not";
     EXPECT_EQ(w().列表框1.currentIndex(), -1) << "added items leave none current";
 
@@ -99,7 +98,8 @@ TEST_F(AddFiles, OpensInTheCurrentDirectoryWithMp3Chosen) {
 TEST_F(AddFiles, FileBoxAndListShowNamesInCaseInsensitiveOrder) {
     for (const char* name : {"Zed.mp3", "apple.mp3", "Apple.mp3", "banana.mp3", "éclair.mp3", "Éclair.mp3"})
         dir.file(name, 1);
-    const std::vector<std::string> order = {"Apple.mp3", "apple.mp3", "banana.mp3", "Zed.mp3", "Éclair.mp3", "éclair.mp3"};
+    const std::vector<std::string> order = {"Apple.mp3", "apple.mp3",  "banana.mp3",
+                                            "Zed.mp3",   "Éclair.mp3", "éclair.mp3"};
 
     playlist::添加文件窗口 window(w().列表框1);
     auto& f = window.窗体();
@@ -152,7 +152,8 @@ TEST(NameOrder, IgnoresCaseThenFallsBackToBytes) {
 // siblings; once everything above it has been read and sorted, the
 // highlighted folder is still on view.
 TEST_F(AddFiles, DirectoryBoxKeepsTheHighlightedFolderInSight) {
-    for (int i = 0; i < 300; ++i) std::filesystem::create_directories(dir.path() / ("folder " + std::to_string(1000 + i)));
+    for (int i = 0; i < 300; ++i)
+        std::filesystem::create_directories(dir.path() / ("folder " + std::to_string(1000 + i)));
     std::filesystem::create_directories(dir.path() / "zz last");
     playlist::添加文件窗口 window(w().列表框1);
     auto& f = window.窗体();
@@ -226,10 +227,12 @@ TEST_F(AddFiles, DroppedFilesAndFoldersAddTheirAudioFiles) {
     QStringList uris;
     for (const std::string& path : {at("loose/z.MP3"), at("music"), at("loose/readme.txt"), at("missing.mp3")})
         uris << QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
-    uris << QStringLiteral("file://") + QString::fromLatin1(QByteArray::fromStdString(at("loose/\xb8\xe8.mp3")).toPercentEncoding("/"));
+    uris << QStringLiteral("file://") +
+                QString::fromLatin1(QByteArray::fromStdString(at("loose/\xb8\xe8.mp3")).toPercentEncoding("/"));
     uris << QStringLiteral("https://example.org/y.mp3");
     QMimeData data;
-    data.setData(QStringLiteral("text/uri-list"), (uris.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    data.setData(QStringLiteral("text/uri-list"),
+                 (uris.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 
     QWidget* target = static_cast<QAbstractScrollArea*>(w().列表框1.widget())->viewport();
     const QPoint where = target->rect().center();
@@ -239,9 +242,9 @@ TEST_F(AddFiles, DroppedFilesAndFoldersAddTheirAudioFiles) {
     QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
 
-    EXPECT_EQ(w().列表框1.items(), (std::vector<std::string>{"/m/old.mp3", at("loose/z.MP3"), at("music/A.WAV"),
-                                                             at("music/b.mp3"), at("music/c.mid"),
-                                                             at("loose/\xb8\xe8.mp3")}));
+    EXPECT_EQ(w().列表框1.items(),
+              (std::vector<std::string>{"/m/old.mp3", at("loose/z.MP3"), at("music/A.WAV"), at("music/b.mp3"),
+                                        at("music/c.mid"), at("loose/\xb8\xe8.mp3")}));
     EXPECT_EQ(w().列表框1.currentIndex(), -1);
     EXPECT_EQ(audio.prepared, 1);
 
@@ -254,20 +257,19 @@ TEST_F(AddFiles, DroppedFilesAndFoldersAddTheirAudioFiles) {
 }
 
 TEST(Volumes, RootFirstThenTheVolumesThatHoldFiles) {
-    const std::string mounts =
-        "overlay / overlay rw 0 0\n"
-        "proc /proc proc rw 0 0\n"
-        "tmpfs /dev/shm tmpfs rw 0 0\n"
-        "/dev/sda2 /home ext4 rw 0 0\n"
-        "/dev/sdb1 /media/me/My\\040Stick vfat rw 0 0\n"
-        "/dev/sdc1 /run/media/me/DISK exfat rw 0 0\n"
-        "server:/music /mnt/music nfs4 rw 0 0\n"
-        "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
-        "/dev/sda1 /boot/efi vfat rw 0 0\n"
-        "/dev/sda2 /home ext4 rw 0 0\n";
+    const std::string mounts = "overlay / overlay rw 0 0\n"
+                               "proc /proc proc rw 0 0\n"
+                               "tmpfs /dev/shm tmpfs rw 0 0\n"
+                               "/dev/sda2 /home ext4 rw 0 0\n"
+                               "/dev/sdb1 /media/me/My\\040Stick vfat rw 0 0\n"
+                               "/dev/sdc1 /run/media/me/DISK exfat rw 0 0\n"
+                               "server:/music /mnt/music nfs4 rw 0 0\n"
+                               "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
+                               "/dev/sda1 /boot/efi vfat rw 0 0\n"
+                               "/dev/sda2 /home ext4 rw 0 0\n";
     const auto volumes = platform::volumesFromMountTable(mounts);
-    EXPECT_EQ(volumes, (std::vector<std::string>{"/", "/home", "/media/me/My Stick", "/run/media/me/DISK",
-                                                 "/mnt/music"}));
+    EXPECT_EQ(volumes,
+              (std::vector<std::string>{"/", "/home", "/media/me/My Stick", "/run/media/me/DISK", "/mnt/music"}));
     EXPECT_EQ(platform::volumeOf("/home/me/music", volumes), "/home");
     EXPECT_EQ(platform::volumeOf("/homework", volumes), "/");
     EXPECT_EQ(platform::volumeOf("/media/me/My Stick", volumes), "/media/me/My Stick");
@@ -297,8 +299,7 @@ TEST_F(PlayerTest, TheHighlightedItemIsTheCurrentOne) {
         {"a click on the second item", [&] { QTest::mouseClick(view, Qt::LeftButton, {}, second); }, 1},
         {"a click below the items", [&] { QTest::mouseClick(view, Qt::LeftButton, {}, belowTheItems); }, -1},
         {"a Ctrl+click on the highlighted item",
-         [&] { QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, row(0).center()); },
-         -1},
+         [&] { QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, row(0).center()); }, -1},
         {"Ctrl+Down", [&] { QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier); }, 1},
         {"Down", [&] { QTest::keyClick(list, Qt::Key_Down); }, 1},
     };

@@ -43,6 +43,7 @@ TEST_F(PlayerTest, FoldButtonAlternatesBetween105And295) {
 }
 
 TEST_F(PlayerTest, EachHintShowsItsRowAboveEverything) {
+    // clang-format off
     const struct {
         const char* control;
         const char* caption;
@@ -55,6 +56,7 @@ TEST_F(PlayerTest, EachHintShowsItsRowAboveEverything) {
         {"按钮1", "退出", 80, 190, 88},         {"画板3", "关闭", 66, 225, 16},
         {"画板2", "最小化", 66, 210, 16},
     };
+    // clang-format on
     QWidget* window = w().窗口.widget();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.control);
@@ -134,7 +136,10 @@ TEST_F(PlayerTest, MenusHoldTheirItemsInOrder) {
 // current item, so a deletion hits the item that was current.
 TEST_F(PlayerTest, RightPressesOpenTheirMenus) {
     std::vector<std::string> opened;
-    player->菜单().chooser = [&](const ui::PopupMenu& m) { opened.push_back(m.caption()); return -1; };
+    player->菜单().chooser = [&](const ui::PopupMenu& m) {
+        opened.push_back(m.caption());
+        return -1;
+    };
     player->列表操作菜单().chooser = [&](const ui::PopupMenu& m) {
         opened.push_back(m.caption());
         return 2;  // 删    除
@@ -173,6 +178,7 @@ TEST_F(PlayerTest, EveryMainMenuItemRunsItsOperation) {
         const char* caption;
         std::function<void()> expect;
     };
+    // clang-format off
     const std::vector<Check> checks = {
         {"打开文件", [&] { EXPECT_EQ(w().列表框1.count(), 3); }},
         {"打开MP3列表", [&] { EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"打开Mp3列表"})); }},
@@ -191,6 +197,7 @@ TEST_F(PlayerTest, EveryMainMenuItemRunsItsOperation) {
         {"关于[&A]", [&] { EXPECT_EQ(dialogs.abouts.size(), 1u); }},
         {"退出[&E]", [&] { EXPECT_EQ(ended, 1); }},
     };
+    // clang-format on
     const auto& items = player->菜单().items();
     for (const Check& check : checks) {
         SCOPED_TRACE(check.caption);
@@ -212,9 +219,8 @@ TEST_F(PlayerTest, ListMenuMovesTheCurrentItemToTheTopOrBottom) {
         int currentAfter;
     };
     const std::vector<Case> cases = {
-        {0, 2, {"c", "a", "b", "d"}, 0},  {1, 1, {"a", "c", "d", "b"}, 3},
-        {0, -1, {"a", "b", "c", "d"}, -1}, {1, -1, {"a", "b", "c", "d"}, -1},
-        {0, 0, {"a", "b", "c", "d"}, 0},
+        {0, 2, {"c", "a", "b", "d"}, 0},   {1, 1, {"a", "c", "d", "b"}, 3}, {0, -1, {"a", "b", "c", "d"}, -1},
+        {1, -1, {"a", "b", "c", "d"}, -1}, {0, 0, {"a", "b", "c", "d"}, 0},
     };
     for (const Case& c : cases) {
         w().列表框1.clear();

@@ -82,6 +82,7 @@ TEST(Label, ShowsEveryChangeOfItsLooks) {
         palette.setColor(QPalette::Window, colour);
         parent.setPalette(palette);
     };
+    // clang-format off
     const Case cases[] = {
         {"caption", [](ui::Label& l, QWidget&) { l.setCaption("3:17"); }},
         {"text colour", [](ui::Label& l, QWidget&) { l.setColors(ui::Rgb{255, 0, 0}, std::nullopt); }},
@@ -97,6 +98,7 @@ TEST(Label, ShowsEveryChangeOfItsLooks) {
              l.setWordWrap(true);
          }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         QWidget parent, freshParent;
         parentBack(parent, Qt::black);
@@ -154,11 +156,13 @@ TEST(Control, MouseEventsDoNotTravelToTheParent) {
     std::vector<std::string> seen;
     auto log = [&](const std::string& control) { seen.push_back(control); };
     using enum 试;
+    // clang-format off
     const std::vector<ui::Binding<试>> table = {
         {"窗", ui::Event::RightPressed, 右}, {"窗", ui::Event::MouseMoved, 移}, {"窗", ui::Event::LeftPressed, 左},
         {"钮", ui::Event::MouseMoved, 移},   {"钮", ui::Event::Clicked, 点},    {"签", ui::Event::LeftPressed, 左},
         {"签", ui::Event::LeftReleased, 放}, {"签", ui::Event::DoubleClick, 双},
     };
+    // clang-format on
     EXPECT_EQ(ui::tryBind(form, table,
                           [&](试 op) -> ui::Operation {
                               return [&, op](const std::string& control) { log(std::string(nameOf(op)) + control); };
@@ -169,8 +173,8 @@ TEST(Control, MouseEventsDoNotTravelToTheParent) {
     QWidget* button = form.get<ui::Control>("钮").widget();
     QTest::mousePress(button, Qt::RightButton);
     QTest::mouseRelease(button, Qt::RightButton);
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(button, &move);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(seen, (std::vector<std::string>{"移钮", "点钮"}));
@@ -203,12 +207,14 @@ TEST(Window, WorkRunsBesideTheEventLoop) {
     });
     const bool sawTick = ui::whileWorking([&](std::stop_token) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!ticked && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!ticked && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return ticked.load();
     });
     EXPECT_TRUE(sawTick);
     EXPECT_FALSE(modal);
-    EXPECT_THROW(ui::whileWorking([](std::stop_token) -> int { throw std::runtime_error("unreadable"); }), std::runtime_error);
+    EXPECT_THROW(ui::whileWorking([](std::stop_token) -> int { throw std::runtime_error("unreadable"); }),
+                 std::runtime_error);
 }
 
 // A window of two buttons that log their clicks, and a third that ends the
@@ -255,7 +261,8 @@ TEST(Window, InputAndChangesDuringWorkArriveAfterItInOrder) {
     });
     const size_t clicksMeanwhile = ui::whileWorking([&](std::stop_token) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!given && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!given && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return w.clicks.size();
     });
     log.push_back("loaded");
@@ -318,8 +325,10 @@ TEST(Form, WiringFaultsNameTheirRows) {
         return [&](const std::string&) { ++ran; };
     };
     using enum 试;
-    const std::vector<ui::Binding<试>> table = {
-        {"钟", ui::Event::Tick, 点}, {"钟", ui::Event::Tick, 无}, {"钟", ui::Event::Clicked, 点}, {"钟表", ui::Event::Tick, 点}};
+    const std::vector<ui::Binding<试>> table = {{"钟", ui::Event::Tick, 点},
+                                                {"钟", ui::Event::Tick, 无},
+                                                {"钟", ui::Event::Clicked, 点},
+                                                {"钟表", ui::Event::Tick, 点}};
     EXPECT_EQ(ui::tryBind(form, table, code), (std::vector<std::string>{
                                                   "窗: {钟, Tick, 无}: the operation has no code",
                                                   "窗: {钟, Clicked, 点}: 钟 has no event Clicked",

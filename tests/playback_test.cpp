@@ -38,12 +38,12 @@ TEST_P(TypeTable, DecidesHowAPathIsPlayed) {
         EXPECT_EQ(w().标签3.caption(), "");
         return;
     }
-    const std::string expected =
-        std::string(c.expectedCall) == "mp3" ? "mp3 " + path + " 1" : "music " + path;
+    const std::string expected = std::string(c.expectedCall) == "mp3" ? "mp3 " + path + " 1" : "music " + path;
     EXPECT_EQ(audio.playing(), expected);
     EXPECT_DOUBLE_EQ(player->状态().字节速率, c.rate);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Paths, TypeTable,
     ::testing::Values(TypeCase{"music/a.mp3", "mp3", kMp3},
@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"WAVES/x.MP3", "music", kWav},         // MP3 in capitals, but WAV in the folder
                       TypeCase{"music/readme.txt", "", 0}),
     testing_support::CaseName<&TypeCase::path>());
+// clang-format on
 
 struct LengthCase {
     const char* name;
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Playlist, Stepping,
 
 TEST(分秒文本, MinutesAndSeconds) {
     const std::vector<std::pair<std::int64_t, std::string>> cases = {
-        {0, "0:00"}, {9, "0:09"}, {10, "0:10"}, {59, "0:59"}, {60, "1:00"}, {75, "1:15"},
+        {0, "0:00"},   {9, "0:09"},    {10, "0:10"},    {59, "0:59"},  {60, "1:00"},   {75, "1:15"},
         {249, "4:09"}, {600, "10:00"}, {3725, "62:05"}, {-1, "-0:01"}, {-75, "-1:15"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(playback::分秒文本(seconds), text) << seconds;

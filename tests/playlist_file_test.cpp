@@ -74,7 +74,8 @@ std::string pathOfBytes(size_t bytes) {
 
 TEST_F(PlaylistFile, RoundTripsKeepEveryItemInOrder) {
     std::vector<std::string> many;
-    for (int i = 0; i < 10'000; ++i) many.push_back("/music/" + std::to_string(i % 97) + "/track " + std::to_string(i) + ".mp3");
+    for (int i = 0; i < 10'000; ++i)
+        many.push_back("/music/" + std::to_string(i % 97) + "/track " + std::to_string(i) + ".mp3");
     const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
         {"empty", {}},
         {"duplicates", {"/m/a.mp3", "/m/a.mp3", "/m/b.wav", "/m/a.mp3"}},
@@ -198,7 +199,8 @@ TEST_F(PlaylistFile, BadFilesLeaveTheListAsItWas) {
         const size_t page = (root - 1) * at(16, 2);
         ASSERT_EQ(bytes[page], 5) << "the root is an interior page";
         const std::string firstChild = bytes.substr(page + at(page + 12, 2), 4);
-        for (size_t cell = 0; cell < at(page + 3, 2); ++cell) bytes.replace(page + at(page + 12 + 2 * cell, 2), 4, firstChild);
+        for (size_t cell = 0; cell < at(page + 3, 2); ++cell)
+            bytes.replace(page + at(page + 12 + 2 * cell, 2), 4, firstChild);
         bytes.replace(page + 8, 4, firstChild);
         std::ofstream(shared, std::ios::binary) << bytes;
     }
@@ -294,7 +296,8 @@ TEST_F(PlaylistFile, LoadingDuringPlaybackLeavesTheTrackPlaying) {
 // in one step.
 TEST_F(PlaylistFile, BigListLoadsWhileTheWindowGoesOn) {
     std::vector<std::string> items;
-    for (int i = 0; i < 300'000; ++i) items.push_back("/音乐/专辑 " + std::to_string(i / 12) + "/第 " + std::to_string(i) + " 首.mp3");
+    for (int i = 0; i < 300'000; ++i)
+        items.push_back("/音乐/专辑 " + std::to_string(i / 12) + "/第 " + std::to_string(i) + " 首.mp3");
     const std::string path = save(items);
     w().列表框1.clear();
     w().列表框1.addItem("/m/old.mp3");
@@ -323,8 +326,9 @@ TEST_F(PlaylistFile, DropDuringALoadIsKeptAndQuitStopsIt) {
     const std::string dropped = dir.file("dropped.mp3", 10);
     auto drop = [&] {
         QMimeData data;
-        data.setData(QStringLiteral("text/uri-list"),
-                     QUrl::fromLocalFile(QString::fromStdString(dropped)).toString(QUrl::FullyEncoded).toLatin1() + "\r\n");
+        data.setData(
+            QStringLiteral("text/uri-list"),
+            QUrl::fromLocalFile(QString::fromStdString(dropped)).toString(QUrl::FullyEncoded).toLatin1() + "\r\n");
         QWidget* target = static_cast<QAbstractScrollArea*>(w().列表框1.widget())->viewport();
         QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -354,10 +358,9 @@ TEST_F(PlaylistFile, DropDuringALoadIsKeptAndQuitStopsIt) {
 TEST_F(PlaylistFile, HugeValuesAreRefusedUnread) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"wider than its field", "INSERT INTO records VALUES (CAST(zeroblob(20000000) AS TEXT));"},
-        {"in the widest field there is",
-         "UPDATE fields SET width = 2147483647;"
-         "INSERT INTO records VALUES ('/m/' || printf('%.4093c', 'x'));"
-         "INSERT INTO records VALUES (CAST(zeroblob(50000000) AS TEXT));"},
+        {"in the widest field there is", "UPDATE fields SET width = 2147483647;"
+                                         "INSERT INTO records VALUES ('/m/' || printf('%.4093c', 'x'));"
+                                         "INSERT INTO records VALUES (CAST(zeroblob(50000000) AS TEXT));"},
     };
     std::string path;
     sqlite3* db = nullptr;
@@ -379,7 +382,8 @@ TEST_F(PlaylistFile, HugeValuesAreRefusedUnread) {
 
     // The longest path there is still loads.
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM records WHERE rowid = (SELECT max(rowid) FROM records)", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM records WHERE rowid = (SELECT max(rowid) FROM records)", nullptr, nullptr,
+                           nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     load(path);
@@ -415,7 +419,7 @@ TEST_F(PlaylistFile, ListsInEitherOfSqlitesEncodingsLoad) {
 // all the way: added from its folder, shown readably, played and measured,
 // saved and loaded back byte for byte.
 TEST_F(PlaylistFile, NamesThatAreNotUtf8KeepTheirBytes) {
-    const std::string gbk = "\xb8\xe8\xc7\xfa.mp3";  // 歌曲.mp3
+    const std::string gbk = "\xb8\xe8\xc7\xfa.mp3";         // 歌曲.mp3
     fs::create_directory(dir.path() / "\xd2\xf4\xc0\xd6");  // 音乐
     const std::string folder = (dir.path() / "\xd2\xf4\xc0\xd6").string();
     const std::string path = dir.file("\xd2\xf4\xc0\xd6/" + gbk, 16'007 * 3);
@@ -462,7 +466,8 @@ TEST_F(PlaylistFile, SaveKeepsTheFilesModeAndLinks) {
     const std::string link = save({"/m/new.mp3"}, "link.qvl");
     EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced by a file";
     load(real.string());
-    EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{"/m/new.mp3"}) << "the file behind the link kept the old list";
+    EXPECT_EQ(w().列表框1.items(), std::vector<std::string>{"/m/new.mp3"})
+        << "the file behind the link kept the old list";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "lists"), fs::directory_iterator()), 1)
         << "something was left beside the file behind the link";
 
@@ -492,7 +497,8 @@ TEST_F(PlaylistFile, NextSaveRemovesOnlyWhatKilledSavesLeft) {
         // a user's copies of the list beside it, under names like ours of old
         leave(".list.qvl.backup", list), leave(".list.qvl.abc123", list), leave(".list.qvl.a1B2c3", ""),
         // our name, but not our file
-        leave(".ruvomp3-saving.userAB", "my notes"), leave(".ruvomp3-saving.sqlite", "SQLite format 3" + std::string(100, '\0')),
+        leave(".ruvomp3-saving.userAB", "my notes"),
+        leave(".ruvomp3-saving.sqlite", "SQLite format 3" + std::string(100, '\0')),
         // our file, but not our name
         leave(".ruvomp3-saving.toolong", list), leave("ruvomp3-saving.a1B2c3", list)};
     const std::string running = leave(".ruvomp3-saving.Run123", "");
@@ -553,7 +559,8 @@ TEST(PlaylistFileCrash, KilledSaveLeavesTheOldOrTheNewFileWhole) {
     // little beyond (a forked child starts a moment late).
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(playlist::写列表文件(file, (dir.path() / "timing.qvl").string(), newItems));
-    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const auto saveTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     fs::remove(dir.path() / "timing.qvl");
 
     std::mt19937 random(12345);

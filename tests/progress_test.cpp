@@ -47,7 +47,7 @@ struct TrackCase {
     long long bytes;
     int endTick;
     int knobAtEnd;
-    int stepPerTick;      // the knob's move on each tick before the end
+    int stepPerTick;  // the knob's move on each tick before the end
     const char* firstTickTime;
 };
 
@@ -79,6 +79,7 @@ TEST_P(WholeTrack, CountsDownMovesTheKnobAndEndsWhenTheBytesAreReached) {
     EXPECT_EQ(w().标签15.caption(), "正在播放:");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tracks, WholeTrack,
     ::testing::Values(TrackCase{"a.mp3", 4'000'000, 250, 254, 1, "4:08"},
@@ -90,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackCase{"g.mp3", 0, 1, 4, 0, ""},                 // empty: no step at all
                       TrackCase{"gone.mp3", -1, 1, 4, 0, ""}),  // cannot be opened
     testing_support::CaseName<&TrackCase::name>());
+// clang-format on
 
 TEST_F(Ticking, TheLastItemEndingStartsTheFirst) {
     const std::string a = dir.file("a.mp3", 100'000), b = dir.file("b.mp3", 40'000);

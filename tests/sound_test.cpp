@@ -336,8 +336,12 @@ std::string writeWav(const testing_support::TempDir& dir, const std::string& nam
     for (size_t i = 0; i < data.size(); i += 2) data[i + 1] = (i / 200) % 2 ? 0x40 : 0xC0;
     std::vector<uint8_t> file;
     auto bytes = [&](const char* text) { file.insert(file.end(), text, text + 4); };
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
     bytes("RIFF"), u32(static_cast<uint32_t>(36 + data.size())), bytes("WAVE");
     bytes("fmt "), u32(16), u16(1), u16(channels), u32(rate), u32(rate * blockAlign), u16(blockAlign), u16(bits);
     bytes("data"), u32(static_cast<uint32_t>(data.size()));
@@ -381,8 +385,9 @@ TEST(sound, FilesThatWouldCrashOrBlockPlayNothing) {
     // synthesizer's reader once spun on it for good, holding the device.
     const std::string runaway = (dir.path() / "runaway.mid").string();
     {
-        const unsigned char head[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0x2F,
-                                      0, 0xC0, 0, 0, 0x90, 0x3C, 0x64, 0x81, 0x70, 0x80, 0x3C, 0x40, 0};
+        const unsigned char head[] = {'M', 'T',  'h',  'd',  0,    0,    0,    6,    0,    0,    0, 1,
+                                      1,   0xE0, 0,    0,    0,    0,    0,    0,    0,    0x2F, 0, 0xC0,
+                                      0,   0,    0x90, 0x3C, 0x64, 0x81, 0x70, 0x80, 0x3C, 0x40, 0};
         const unsigned char tail[] = {0x90, 0x40, 0x64, 0x60, 0x80, 0x40, 0x40, 0, 0xFF, 0x2F, 0};
         std::ofstream out(runaway, std::ios::binary);
         out.write(reinterpret_cast<const char*>(head), sizeof head);

@@ -23,11 +23,13 @@ TEST_F(PlayerTest, StartsFramelessAndIdle) {
     EXPECT_EQ(w().列表框1.currentIndex(), -1);
     EXPECT_EQ(player->列表展开标志(), 1);
 
+    // clang-format off
     const std::vector<std::pair<ui::Label*, const char*>> captions = {
         {&w().标签15, "播放停止"}, {&w().标签5, "00:00"}, {&w().标签2, "00:00"},
         {&w().标签1, "0"},        {&w().标签4, "0"},     {&w().标签3, ""},
         {&w().标签13, "RuvoMP3播放器   Ver 0.80"},       {&w().标签16, " 已播数据 | 总数据"},
     };
+    // clang-format on
     for (const auto& [label, caption] : captions) EXPECT_EQ(label->caption(), caption) << label->name();
 
     EXPECT_EQ(w().时钟1.interval(), 0);

@@ -123,8 +123,7 @@ struct Round {
 class Bench {
 public:
     explicit Bench(const Options& options)
-        : options_(options),
-          player_(std::make_unique<app::播放器>(app::服务{audio_, clock_, recordFile_, dialogs_})) {
+        : options_(options), player_(std::make_unique<app::播放器>(app::服务{audio_, clock_, recordFile_, dialogs_})) {
         player_->结束 = [] {};
         player_->启动();
         QCoreApplication::processEvents();
@@ -179,18 +178,20 @@ public:
         r.bytesPerItem = (bench::heapInUseBytes() - heapBefore) / want;
         if (list.count() != static_cast<int>(expected.size()))
             fail("the list holds " + std::to_string(list.count()) + " items, not " + std::to_string(expected.size()));
-        if (checkItems && list.items() != expected) fail("the list holds other paths than the folder's, or in another order");
+        if (checkItems && list.items() != expected)
+            fail("the list holds other paths than the folder's, or in another order");
         list.clear();
         QCoreApplication::processEvents();
 
         QMimeData data;
-        data.setData(QStringLiteral("text/uri-list"),
-                     QUrl::fromLocalFile(QString::fromStdString(folder)).toString(QUrl::FullyEncoded).toLatin1() + "\r\n");
+        data.setData(
+            QStringLiteral("text/uri-list"),
+            QUrl::fromLocalFile(QString::fromStdString(folder)).toString(QUrl::FullyEncoded).toLatin1() + "\r\n");
         QWidget* target = static_cast<QAbstractScrollArea*>(list.widget())->viewport();
         const LoopProbe dropped = runUntil([&] { return list.count() == want; },
                                            [&] {
-                                               QDragEnterEvent enter(target->rect().center(), Qt::CopyAction,
-                                                                     &data, Qt::LeftButton, Qt::NoModifier);
+                                               QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &data,
+                                                                     Qt::LeftButton, Qt::NoModifier);
                                                QApplication::sendEvent(target, &enter);
                                                QDropEvent drop(QPointF(target->rect().center()), Qt::CopyAction, &data,
                                                                Qt::LeftButton, Qt::NoModifier);
@@ -200,7 +201,8 @@ public:
         if (dropped.elapsedMs < 0) fail("the dropped folder did not reach the list within the time-out");
         r.dropMs = dropped.elapsedMs;
         r.dropWorstGapMs = dropped.worstGapMs();
-        if (checkItems && list.items() != expected) fail("the drop added other paths than the folder's, or in another order");
+        if (checkItems && list.items() != expected)
+            fail("the drop added other paths than the folder's, or in another order");
         list.clear();
         QCoreApplication::processEvents();
         return r;
@@ -258,8 +260,8 @@ int main(int argc, char** argv) try {
     // the machine's other load.
     std::printf("\nadd_folder: %d rounds per size; offscreen platform, main window shown\n", options.runs);
     std::printf("%-8s %19s %19s %19s %10s   %s\n", "", "floor ms", "add ms", "to idle ms", "", "");
-    std::printf("%-8s %9s %9s %9s %9s %9s %9s %10s   %s\n", "files", "median", "min", "median", "min", "median",
-                "min", "add/floor", "bar: 100,000 files added within 3x the floor");
+    std::printf("%-8s %9s %9s %9s %9s %9s %9s %10s   %s\n", "files", "median", "min", "median", "min", "median", "min",
+                "add/floor", "bar: 100,000 files added within 3x the floor");
     const char* bar = "not measured (no folder of 100,000 files)";
     for (size_t k = 0; k < folders.size(); ++k) {
         std::vector<double> floor, add, toIdle;
@@ -287,8 +289,8 @@ int main(int argc, char** argv) try {
             p99.push_back(r.fillP99GapMs);
             maxGap.push_back(r.fillMaxGapMs);
         }
-        std::printf("%-8d %12.1f %14.1f %14.1f %14.1f\n", folders[k].size, median(fill), median(p99),
-                    median(maxGap), *std::max_element(maxGap.begin(), maxGap.end()));
+        std::printf("%-8d %12.1f %14.1f %14.1f %14.1f\n", folders[k].size, median(fill), median(p99), median(maxGap),
+                    *std::max_element(maxGap.begin(), maxGap.end()));
     }
     std::printf("\nwhile adding: the same timer's worst gap, from the click on 确定 until the list shows every file,\n"
                 "and what the list holds in memory per file once the window is gone\n");

@@ -263,8 +263,8 @@ int main(int argc, char** argv) try {
     const std::string wav = dir.str() + "/sweep.wav", mp3 = dir.str() + "/tune.mp3", mid = dir.str() + "/tune.mid";
     // Sound from the very first frame, so that the file's own lead-in of
     // silence does not count.
-    const std::string make = "sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 3 sine 440 gain -6 && sox '" + wav +
-                             "' '" + mp3 + "'";
+    const std::string make =
+        "sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 3 sine 440 gain -6 && sox '" + wav + "' '" + mp3 + "'";
     if (std::system(make.c_str()) != 0) fail("sox could not make the MP3 (scripts/deps bench installs it)");
     testing_support::writeMidi(mid);
 
@@ -308,8 +308,8 @@ int main(int argc, char** argv) try {
         const double worst = *std::max_element(gaps.begin(), gaps.end());
         const bool met = median(player) <= 150 && worst <= 50;
         allMet = allMet && met;
-        std::printf("%-6s %10.1f %10.1f %10.1f %10.1f %14.1f   %s\n", kind.label, median(reference),
-                    minimum(reference), median(player), minimum(player), worst, verdict(met));
+        std::printf("%-6s %10.1f %10.1f %10.1f %10.1f %14.1f   %s\n", kind.label, median(reference), minimum(reference),
+                    median(player), minimum(player), worst, verdict(met));
     }
     std::printf("\nbars, on medians (the gap: the worst of every round): %s\n", verdict(allMet));
     return 0;

@@ -289,8 +289,8 @@ int main(int argc, char** argv) try {
     // the machine's other load.
     std::printf("playlist_file: %d rounds per size, in %s\n\n", options.runs, dir.str().c_str());
     std::printf("%-14s %19s %19s %8s %9s %9s\n", "", "floor ms", "player ms", "", "", "");
-    std::printf("%-8s %-5s %9s %9s %9s %9s %8s %9s %9s   %s\n", "items", "", "median", "min", "median", "min",
-                "ratio", "floor MB", "file MB", "bar: at most 5x floor");
+    std::printf("%-8s %-5s %9s %9s %9s %9s %8s %9s %9s   %s\n", "items", "", "median", "min", "median", "min", "ratio",
+                "floor MB", "file MB", "bar: at most 5x floor");
     bool allMet = true;
     for (size_t k = 0; k < options.sizes.size(); ++k) {
         std::vector<double> floorSave, save, floorLoad, load;
@@ -303,16 +303,16 @@ int main(int argc, char** argv) try {
         const double saveRatio = median(save) / median(floorSave), loadRatio = median(load) / median(floorLoad);
         allMet = allMet && saveRatio <= 5 && loadRatio <= 5;
         std::printf("%-8d %-5s %9.1f %9.1f %9.1f %9.1f %7.2fx %9.2f %9.2f   %s\n", options.sizes[k], "save",
-                    median(floorSave), minimum(floorSave), median(save), minimum(save), saveRatio,
-                    bytes[2 * k] / 1e6, bytes[2 * k + 1] / 1e6, verdict(saveRatio <= 5));
+                    median(floorSave), minimum(floorSave), median(save), minimum(save), saveRatio, bytes[2 * k] / 1e6,
+                    bytes[2 * k + 1] / 1e6, verdict(saveRatio <= 5));
         std::printf("%-8s %-5s %9.1f %9.1f %9.1f %9.1f %7.2fx %9s %9s   %s\n", "", "load", median(floorLoad),
                     minimum(floorLoad), median(load), minimum(load), loadRatio, "", "", verdict(loadRatio <= 5));
     }
 
     std::printf("\nloaded through the window: from the load's start until the list shows every item; the event\n"
                 "loop's worst gap meanwhile; the memory the list holds per item (beside the floor's load)\n");
-    std::printf("%-8s %9s %9s %9s %8s %12s %10s %10s %10s   %s\n", "items", "floor ms", "load ms", "min",
-                "ratio", "worst gap ms", "path B", "bytes/item", "bar B", "bars: gap under 100 ms, bytes under 4 x path + 64");
+    std::printf("%-8s %9s %9s %9s %8s %12s %10s %10s %10s   %s\n", "items", "floor ms", "load ms", "min", "ratio",
+                "worst gap ms", "path B", "bytes/item", "bar B", "bars: gap under 100 ms, bytes under 4 x path + 64");
     bool windowMet = true;
     for (size_t k = 0; k < options.sizes.size(); ++k) {
         std::vector<double> floorLoad, load, gaps, perItem;

@@ -72,7 +72,8 @@ struct Sample {
 // The child's environment: ours, less whatever could point it at another
 // display, platform or sound driver.
 std::vector<std::string> childEnvironment(const std::string& display, const Variant& variant) {
-    static const char* const dropped[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SDL_AUDIODRIVER", "XAUTHORITY"};
+    static const char* const dropped[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SDL_AUDIODRIVER",
+                                          "XAUTHORITY"};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -213,8 +214,7 @@ public:
                     if (XGetWindowAttributes(dpy_, window, &a)) {
                         wx = a.x, wy = a.y, ww = a.width, wh = a.height;
                     }
-                    if (options_.trace)
-                        std::printf("  %8.1f ms  map 0x%lx %dx%d%+d%+d\n", t, window, ww, wh, wx, wy);
+                    if (options_.trace) std::printf("  %8.1f ms  map 0x%lx %dx%d%+d%+d\n", t, window, ww, wh, wx, wy);
                 } else if (ev.type == damageEventBase_ + XDamageNotify) {
                     const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(ev);
                     if (options_.trace)
@@ -309,8 +309,10 @@ Summary summarise(const std::vector<Sample>& samples) {
         rss.push_back(s.rssMiB);
         cpu.push_back(s.cpuMs);
     }
+    // clang-format off
     return {median(map),  minimum(map), median(paint), minimum(paint),
             median(rss),  *std::max_element(rss.begin(), rss.end()), median(cpu)};
+    // clang-format on
 }
 
 Options parse(int argc, char** argv) {
@@ -321,6 +323,7 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) fail(a + " needs a value");
             return argv[++i];
         };
+        // clang-format off
         if (a == "--runs") o.runs = std::stoi(value());
         else if (a == "--settle-ms") o.settleMs = std::stoi(value());
         else if (a == "--timeout-ms") o.timeoutMs = std::stoi(value());
@@ -334,6 +337,7 @@ Options parse(int argc, char** argv) {
                 argv[0]);
             std::exit(a == "--help" || a == "-h" ? 0 : 2);
         }
+        // clang-format on
     }
     if (o.runs < 1) fail("--runs must be at least 1");
     // The children start in a scratch folder, so a relative path would miss.
@@ -403,7 +407,8 @@ int main(int argc, char** argv) try {
     const double paintRatio = player.paintMedian / bare.paintMedian;
     const double rssExtra = player.rssMedian - bare.rssMedian;
     std::printf("\nbars, for ruvomp3 as started by a user (SDL_AUDIODRIVER unset), on medians:\n");
-    std::printf("  start-up to window mapped  %5.2fx bare  (at most 1.50x)     %s\n", mapRatio, verdict(mapRatio <= 1.5));
+    std::printf("  start-up to window mapped  %5.2fx bare  (at most 1.50x)     %s\n", mapRatio,
+                verdict(mapRatio <= 1.5));
     std::printf("  start-up to first paint    %5.2fx bare  (at most 1.50x)     %s\n", paintRatio,
                 verdict(paintRatio <= 1.5));
     std::printf("  peak RSS                   %+5.1f MiB over bare  (at most +15 MiB)  %s\n", rssExtra,

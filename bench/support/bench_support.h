@@ -52,9 +52,9 @@ struct SizeOptions {
 // Reads --runs N and --sizes A,B,...; any other option goes to `more`
 // (given the option and a way to take its value), which returns false for an
 // option it does not know either. `usage` names those further options.
-inline SizeOptions parseSizeOptions(int argc, char** argv, const std::string& usage,
-                                    const std::function<bool(const std::string&,
-                                                             const std::function<std::string()>&)>& more = {}) {
+inline SizeOptions parseSizeOptions(
+    int argc, char** argv, const std::string& usage,
+    const std::function<bool(const std::string&, const std::function<std::string()>&)>& more = {}) {
     SizeOptions o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

@@ -166,9 +166,9 @@ private:
     const std::string programName_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    Request pending_;  // guarded by mutex_
-    bool quit_ = false;  // guarded by mutex_
-    double volume_ = 1.0;  // guarded by mutex_
+    Request pending_;             // guarded by mutex_
+    bool quit_ = false;           // guarded by mutex_
+    double volume_ = 1.0;         // guarded by mutex_
     bool volumeChanged_ = false;  // guarded by mutex_
     std::thread worker_;
     // Written by the worker before ready_ is set, then only read.

@@ -44,7 +44,8 @@ QVariantMap MediaPlayer::metadata(const MediaState& state) {
                             : QStringLiteral("file://") +
                                   QString::fromLatin1(QByteArray::fromStdString(state.path).toPercentEncoding("/"));
     return {
-        {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/Track/current"))},
+        {QStringLiteral("mpris:trackid"),
+         QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/Track/current"))},
         {QStringLiteral("xesam:title"), QFileInfo(path).completeBaseName()},
         {QStringLiteral("xesam:url"), url},
         {QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(state.lengthSeconds * 1'000'000)},

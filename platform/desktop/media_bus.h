@@ -15,7 +15,7 @@ namespace platform {
 // What the display shows, as the desktop's media controls see it.
 struct MediaState {
     bool playing = false;
-    std::string path;              // the item playing; empty when stopped
+    std::string path;  // the item playing; empty when stopped
     std::int64_t lengthSeconds = 0;
     std::int64_t elapsedSeconds = 0;
     double volume = 1.0;  // 0 to 1

@@ -123,7 +123,9 @@ int makeLockedTemp(const std::string& folder, std::string& path) {
         std::string name = tempPattern(folder);
         const int fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) return -1;
+        // clang-format off
         struct stat locked {}, named {};
+        // clang-format on
         if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &locked) == 0 && ::stat(name.c_str(), &named) == 0 &&
             locked.st_ino == named.st_ino && locked.st_dev == named.st_dev) {
             path = std::move(name);
@@ -171,14 +173,15 @@ int queryInt(sqlite3* db, const char* sql, bool* ok) {
 // either can keep a load running or filling memory without end.
 bool readsAsStored(sqlite3* db) {
     bool ok = false;
-    const bool plain = queryInt(db,
-                                "SELECT (SELECT count(*) FROM pragma_table_list"
-                                "        WHERE schema = 'main' AND type = 'table' AND name IN ('fields', 'records')) = 2"
-                                " AND NOT EXISTS (SELECT 1 FROM pragma_table_xinfo('fields', 'main')"
-                                "                 WHERE hidden OR dflt_value IS NOT NULL"
-                                "                 UNION ALL SELECT 1 FROM pragma_table_xinfo('records', 'main')"
-                                "                 WHERE hidden OR dflt_value IS NOT NULL)",
-                                &ok) == 1;
+    const bool plain =
+        queryInt(db,
+                 "SELECT (SELECT count(*) FROM pragma_table_list"
+                 "        WHERE schema = 'main' AND type = 'table' AND name IN ('fields', 'records')) = 2"
+                 " AND NOT EXISTS (SELECT 1 FROM pragma_table_xinfo('fields', 'main')"
+                 "                 WHERE hidden OR dflt_value IS NOT NULL"
+                 "                 UNION ALL SELECT 1 FROM pragma_table_xinfo('records', 'main')"
+                 "                 WHERE hidden OR dflt_value IS NOT NULL)",
+                 &ok) == 1;
     if (!ok || !plain) return false;
     sqlite3_stmt* check = nullptr;
     bool whole = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK &&
@@ -242,6 +245,7 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fi
     // The file beside the target needs no journal: until the rename it is
     // nobody's file, and a failed save simply deletes it. The application id
     // goes to disk first, so that what a killed save leaves is known for ours.
+    // clang-format off
     bool ok = sqlite3_open_v2(temp.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
               exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;") &&
               exec(("PRAGMA application_id=" + std::to_string(kApplicationId) + ";").c_str()) &&
@@ -249,6 +253,7 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fi
               exec(("PRAGMA user_version=" + std::to_string(kFormatVersion) + ";").c_str()) &&
               exec("CREATE TABLE fields (position INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER NOT NULL,"
                    " width INTEGER NOT NULL);");
+    // clang-format on
     std::string columns;
     for (size_t i = 0; ok && i < fields.size(); ++i) {
         sqlite3_stmt* insert = nullptr;
@@ -285,7 +290,8 @@ bool RecordFile::open(const std::string& path, std::stop_token stop) {
     // regular file is a record file.
     if (!isRegularFile(path)) return false;
     const std::string uri = immutableUri(path);
-    if (uri.empty() || sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    if (uri.empty() ||
+        sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         reset();
         return false;
     }
@@ -294,8 +300,7 @@ bool RecordFile::open(const std::string& path, std::stop_token stop) {
     // and gives up once it is requested.
     stop_ = std::move(stop);
     sqlite3_progress_handler(
-        db_, 1000, [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; },
-        &stop_);
+        db_, 1000, [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; }, &stop_);
     // A crafted file must not reach past its own pages or run forever.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);

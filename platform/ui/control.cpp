@@ -46,18 +46,15 @@ public:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            return onButton(event->type(), static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonDblClick: return onButton(event->type(), static_cast<QMouseEvent*>(event));
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (control_.mouseMoved_) control_.mouseMoved_();
             // While a button is held the widget tracks the drag itself.
-            if (mouse->buttons() != Qt::NoButton && control_.mouse_ == Control::Mouse::Interactive)
-                return false;
+            if (mouse->buttons() != Qt::NoButton && control_.mouse_ == Control::Mouse::Interactive) return false;
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 namespace ui {
 
 struct Rgb {

@@ -46,10 +46,8 @@ bool isHeldInput(QEvent::Type type) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
+    case QEvent::ContextMenu: return true;
+    default: return false;
     }
 }
 
@@ -67,8 +65,9 @@ std::function<std::unique_ptr<QEvent>()> remake(const QEvent* event) {
         return [type = m->type(), position = m->position(), scene = m->scenePosition(), global = m->globalPosition(),
                 button = m->button(), buttons = m->buttons(), modifiers = m->modifiers(),
                 device = QPointer<const QPointingDevice>(m->pointingDevice()), time = m->timestamp()] {
-            auto copy = std::make_unique<QMouseEvent>(type, position, scene, global, button, buttons, modifiers,
-                                                      device ? device.data() : QPointingDevice::primaryPointingDevice());
+            auto copy =
+                std::make_unique<QMouseEvent>(type, position, scene, global, button, buttons, modifiers,
+                                              device ? device.data() : QPointingDevice::primaryPointingDevice());
             copy->setTimestamp(time);
             return std::unique_ptr<QEvent>(std::move(copy));
         };
@@ -79,9 +78,9 @@ std::function<std::unique_ptr<QEvent>()> remake(const QEvent* event) {
                 angle = w->angleDelta(), buttons = w->buttons(), modifiers = w->modifiers(), phase = w->phase(),
                 inverted = w->inverted(), source = w->source(),
                 device = QPointer<const QPointingDevice>(w->pointingDevice()), time = w->timestamp()] {
-            auto copy = std::make_unique<QWheelEvent>(position, global, pixels, angle, buttons, modifiers, phase,
-                                                      inverted, source,
-                                                      device ? device.data() : QPointingDevice::primaryPointingDevice());
+            auto copy = std::make_unique<QWheelEvent>(
+                position, global, pixels, angle, buttons, modifiers, phase, inverted, source,
+                device ? device.data() : QPointingDevice::primaryPointingDevice());
             copy->setTimestamp(time);
             return std::unique_ptr<QEvent>(std::move(copy));
         };
@@ -136,15 +135,13 @@ private:
             return passed;
         }
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return endsProgram(QApplication::focusWidget());
+        case QEvent::KeyRelease: return endsProgram(QApplication::focusWidget());
         case QEvent::MouseMove:
             // The pointer passing over the controls changes nothing but the
             // hints, which must follow it: a hint left standing where the
             // pointer was would lie over the control pressed next.
             return pressPassed_ || static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
-        default:
-            return pressPassed_;
+        default: return pressPassed_;
         }
     }
 
@@ -275,8 +272,10 @@ void waitFor(const std::shared_ptr<WorkWait>& wait) {
     wait->loop = nullptr;
     if (--h.depth == 0) {
         if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&h.holder);
-        if (!ending()) releaseDeferred();
-        else h.deferred.clear();
+        if (!ending())
+            releaseDeferred();
+        else
+            h.deferred.clear();
     }
 }
 

@@ -252,14 +252,15 @@ private:
     void sortChildren(Node* node) {
         const QModelIndex parentIndex = indexOf(node);
         emit layoutAboutToBeChanged({QPersistentModelIndex(parentIndex)});
-        std::sort(node->children.begin(), node->children.end(), [](const auto& a, const auto& b) {
-            return platform::nameOrder(a->name, b->name);
-        });
+        std::sort(node->children.begin(), node->children.end(),
+                  [](const auto& a, const auto& b) { return platform::nameOrder(a->name, b->name); });
         std::map<const Node*, int> rows;
-        for (size_t row = 0; row < node->children.size(); ++row) rows[node->children[row].get()] = static_cast<int>(row);
+        for (size_t row = 0; row < node->children.size(); ++row)
+            rows[node->children[row].get()] = static_cast<int>(row);
         for (const QModelIndex& old : persistentIndexList()) {
             const Node* moved = nodeOf(old);
-            if (moved->parent == node) changePersistentIndex(old, createIndex(rows[moved], 0, const_cast<Node*>(moved)));
+            if (moved->parent == node)
+                changePersistentIndex(old, createIndex(rows[moved], 0, const_cast<Node*>(moved)));
         }
         emit layoutChanged({QPersistentModelIndex(parentIndex)});
     }
@@ -289,7 +290,8 @@ DirectoryBox::DirectoryBox(std::string name, QWidget* parent)
     };
     QObject::connect(model_, &QAbstractItemModel::rowsInserted, tree_, follow);
     QObject::connect(model_, &QAbstractItemModel::layoutChanged, tree_, follow);
-    QObject::connect(tree_->verticalScrollBar(), &QAbstractSlider::actionTriggered, tree_, [this] { following_ = false; });
+    QObject::connect(tree_->verticalScrollBar(), &QAbstractSlider::actionTriggered, tree_,
+                     [this] { following_ = false; });
     QObject::connect(tree_, &QTreeView::expanded, tree_, [this] {
         if (!setting_) following_ = false;
     });
@@ -337,7 +339,9 @@ public:
     using QAbstractListModel::QAbstractListModel;
     ~NameModel() override { freeAside(std::move(names_)); }
 
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : static_cast<int>(names_.size()); }
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(names_.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || static_cast<size_t>(index.row()) >= names_.size()) return {};
         if (role == Qt::DisplayRole) return shownText(names_[static_cast<size_t>(index.row())]);

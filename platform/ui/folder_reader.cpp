@@ -17,8 +17,8 @@ FolderReader::~FolderReader() { cancel(); }
 
 void FolderReader::cancel() { ++*generation_; }
 
-void FolderReader::start(const std::string& folder, platform::EntryKind kind, const std::string& pattern,
-                         Batch batch, bool sorted) {
+void FolderReader::start(const std::string& folder, platform::EntryKind kind, const std::string& pattern, Batch batch,
+                         bool sorted) {
     const unsigned mine = ++*generation_;
     auto generation = generation_;
     auto deliver = std::make_shared<Batch>(std::move(batch));
@@ -48,10 +48,10 @@ void FolderReader::start(const std::string& folder, platform::EntryKind kind, co
             return !replaced.stop_requested();
         };
         if (kind == platform::EntryKind::PlainFiles) {
-            std::vector<std::string> all = platform::plainFilesOf(folder, {pattern}, replaced.get_token(),
-                                                                  [&](const std::string& name) {
-                                                                      if (stillWanted()) found(name);
-                                                                  });
+            std::vector<std::string> all =
+                platform::plainFilesOf(folder, {pattern}, replaced.get_token(), [&](const std::string& name) {
+                    if (stillWanted()) found(name);
+                });
             if (!stillWanted()) return;
             if (sorted) names = std::move(all);
         } else {

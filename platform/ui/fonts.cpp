@@ -45,8 +45,6 @@ QFont fontFor(const Font& font) {
     return result;
 }
 
-void applyDefaultFont() {
-    QApplication::setFont(fontFor(Font{kDefaultFamily, kDefaultPixels, false}));
-}
+void applyDefaultFont() { QApplication::setFont(fontFor(Font{kDefaultFamily, kDefaultPixels, false})); }
 
 }  // namespace ui

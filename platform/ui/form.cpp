@@ -159,8 +159,8 @@ Element& Form::create(const Row& row, QWidget* owner) {
     case Kind::OpenDialog:
     case Kind::SaveDialog:
         element = std::make_unique<FileDialogSpec>(
-            row.name, row.kind == Kind::OpenDialog ? FileDialogSpec::Mode::Open : FileDialogSpec::Mode::Save,
-            l.caption, l.filter);
+            row.name, row.kind == Kind::OpenDialog ? FileDialogSpec::Mode::Open : FileDialogSpec::Mode::Save, l.caption,
+            l.filter);
         break;
     }
     elements_.push_back(std::move(element));
@@ -169,7 +169,8 @@ Element& Form::create(const Row& row, QWidget* owner) {
 
 std::string bindRow(const Form& form, const std::string& control, Event event, std::string_view operation,
                     Operation code) {
-    const std::string row = form.name() + ": {" + control + ", " + eventName(event) + ", " + std::string(operation) + "}";
+    const std::string row =
+        form.name() + ": {" + control + ", " + eventName(event) + ", " + std::string(operation) + "}";
     Element* element = form.find(control);
     if (!element) return row + ": the design has no control " + control;
     if (!code) return row + ": the operation has no code";

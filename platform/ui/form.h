@@ -16,13 +16,27 @@
 namespace ui {
 
 enum class Kind {
-    Window, Label, Canvas, ShapeBox, PushButton, ListBox, Slider, HyperlinkBox, Timer, OpenDialog, SaveDialog,
-    ComboBox, DriveBox, DirectoryBox, FileBox, PictureBox,
+    Window,
+    Label,
+    Canvas,
+    ShapeBox,
+    PushButton,
+    ListBox,
+    Slider,
+    HyperlinkBox,
+    Timer,
+    OpenDialog,
+    SaveDialog,
+    ComboBox,
+    DriveBox,
+    DirectoryBox,
+    FileBox,
+    PictureBox,
 };
 
 // The kind-specific settings of a row; each kind reads the fields it has.
 struct Looks {
-    std::string caption{};  // labels, buttons, links; the title of a window or dialog
+    std::string caption{};             // labels, buttons, links; the title of a window or dialog
     std::vector<std::string> items{};  // combo boxes
     std::optional<Rgb> text{};
     std::optional<Rgb> back{};
@@ -133,8 +147,9 @@ template <class Op, class OperationFor>
 std::vector<std::string> tryFillMenu(PopupMenu& menu, const std::vector<MenuRow<Op>>& rows, OperationFor operationFor) {
     std::vector<std::string> faults;
     for (const MenuRow<Op>& row : rows) {
-        std::string fault = row.operation ? addMenuRow(menu, row.caption, nameOf(*row.operation), operationFor(*row.operation))
-                                          : addMenuRow(menu, row.caption, {}, {});
+        std::string fault = row.operation
+                                ? addMenuRow(menu, row.caption, nameOf(*row.operation), operationFor(*row.operation))
+                                : addMenuRow(menu, row.caption, {}, {});
         if (!fault.empty()) faults.push_back(std::move(fault));
     }
     return faults;

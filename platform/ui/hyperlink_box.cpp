@@ -17,9 +17,7 @@ namespace {
 
 class LinkLabel : public QLabel {
 public:
-    explicit LinkLabel(QWidget* parent) : QLabel(parent) {
-        setCursor(Qt::PointingHandCursor);
-    }
+    explicit LinkLabel(QWidget* parent) : QLabel(parent) { setCursor(Qt::PointingHandCursor); }
     const std::string* address = nullptr;
     QColor rest, hover;
 

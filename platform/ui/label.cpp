@@ -49,11 +49,8 @@ protected:
         // The colours in use come from the palette's active, inactive or
         // disabled group.
         case QEvent::ActivationChange:
-        case QEvent::EnabledChange:
-            picture_ = QPixmap();
-            break;
-        default:
-            break;
+        case QEvent::EnabledChange: picture_ = QPixmap(); break;
+        default: break;
         }
         QFrame::changeEvent(event);
     }

@@ -54,8 +54,10 @@ public:
     void move(int from, int to) {
         beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
         auto first = items_.begin();
-        if (from < to) std::rotate(first + from, first + from + 1, first + to + 1);
-        else std::rotate(first + to, first + from, first + from + 1);
+        if (from < to)
+            std::rotate(first + from, first + from + 1, first + to + 1);
+        else
+            std::rotate(first + to, first + from, first + from + 1);
         endMoveRows();
     }
     void clear() {

@@ -50,8 +50,7 @@ protected:
 
 }  // namespace
 
-Canvas::Canvas(std::string name, QWidget* parent)
-    : Control(std::move(name), new CanvasWidget(parent), Mouse::Passive) {
+Canvas::Canvas(std::string name, QWidget* parent) : Control(std::move(name), new CanvasWidget(parent), Mouse::Passive) {
     widget()->setAutoFillBackground(true);
     markAccessible(widget(), AccessiblePart::Decoration);
 }

@@ -96,8 +96,8 @@ void Window::raise() {
 
 void Window::setFramed() {
     QWidget* w = widget();
-    w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                      Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
+    w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                      Qt::WindowSystemMenuHint);
 }
 
 void Window::runModal() {

@@ -42,9 +42,7 @@ void altered(const char* from, const char* name, const char* sql) {
     sqlite3_close(db);
 }
 
-void bytesFile(const char* name, const std::string& bytes) {
-    std::ofstream(pathOf(name), std::ios::binary) << bytes;
-}
+void bytesFile(const char* name, const std::string& bytes) { std::ofstream(pathOf(name), std::ios::binary) << bytes; }
 
 std::string contents(const char* name) {
     std::ifstream in(pathOf(name), std::ios::binary);

@@ -24,12 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#define FUZZ_CHECK(condition, message)                                \
-    do {                                                              \
-        if (!(condition)) {                                           \
-            std::fprintf(stderr, "playlist_fuzz: %s\n", (message));   \
-            std::abort();                                             \
-        }                                                             \
+#define FUZZ_CHECK(condition, message)                              \
+    do {                                                            \
+        if (!(condition)) {                                         \
+            std::fprintf(stderr, "playlist_fuzz: %s\n", (message)); \
+            std::abort();                                           \
+        }                                                           \
     } while (0)
 
 // The input goes alone into in/, a saved copy alone into out/. On tmpfs

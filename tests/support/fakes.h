@@ -26,8 +26,10 @@ public:
     // The last start request, or "" when none came after the last stop.
     std::string playing() const {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-            if (*it != "stop") return *it;
-            else return {};
+            if (*it != "stop")
+                return *it;
+            else
+                return {};
         return {};
     }
 

@@ -12,6 +12,7 @@ namespace testing_support {
 // Format 0: a piano playing C, E, G and then the chord, about 1.25 s at the
 // default 120 beats a minute.
 inline void writeMidi(const std::string& path) {
+    // clang-format off
     const std::vector<uint8_t> events = {
         0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // 500000 us a beat
         0x00, 0xC0, 0x00,                          // acoustic grand piano
@@ -22,6 +23,7 @@ inline void writeMidi(const std::string& path) {
         0x83, 0x60, 0x80, 60, 64, 0x00, 0x80, 64, 64, 0x00, 0x80, 67, 64,
         0x00, 0xFF, 0x2F, 0x00,
     };
+    // clang-format on
     std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,  // 480 ticks a beat
                                  'M', 'T', 'r', 'k'};
     const uint32_t length = static_cast<uint32_t>(events.size());

@@ -20,9 +20,9 @@ bool carriesTypeMark(std::string name) {
 }
 }  // namespace
 
-TempDir::TempDir() : folder_("player-test", ScratchFolder::Where::Disk, [](const std::string& name) {
-                         return !carriesTypeMark(name);
-                     }) {}
+TempDir::TempDir()
+    : folder_("player-test", ScratchFolder::Where::Disk,
+              [](const std::string& name) { return !carriesTypeMark(name); }) {}
 
 std::string TempDir::file(const std::string& relative, long long bytes) {
     const auto full = path() / relative;

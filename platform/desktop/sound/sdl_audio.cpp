@@ -152,10 +152,12 @@ SDL_RWops* openPlayable(const std::string& path, Mix_MusicType& type) {
 }
 
 // A MIDI file of one tempo event and nothing else.
+// clang-format off
 constexpr unsigned char kSilentMidi[] = {
     'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 11,
     0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00,
 };
+// clang-format on
 
 class SdlAudio : public AudioOutput {
 public:
