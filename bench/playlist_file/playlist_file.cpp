@@ -353,8 +353,11 @@ int main(int argc, char** argv) try {
     std::printf("  journal mode                      %s\n", watch::journalMode.c_str());
     std::printf("  fsync + fdatasync calls           %d + %d  (the plain save: %d)\n", watch::fsyncs.load(),
                 watch::fdatasyncs.load(), floorSyncs);
-    const bool oneTransaction = watch::opened == 1 && watch::commits == 1 && watch::begins == 1;
-    std::printf("  one transaction                   %s\n", oneTransaction ? "yes" : "NO");
+    // The save's mark (the application id) goes to disk on its own first, so
+    // that what a killed save leaves is known for ours; every record then goes
+    // in one transaction.
+    const bool oneTransaction = watch::opened == 1 && watch::commits == 2 && watch::begins == 1;
+    std::printf("  the mark, then the records in one transaction   %s\n", oneTransaction ? "yes" : "NO");
 
     std::printf("\nbars, on medians: save and load each at most 5x the floor, every size: %s\n", verdict(allMet));
     std::printf("bars, every size: worst gap loading through the window under 100 ms, memory per item under\n"
