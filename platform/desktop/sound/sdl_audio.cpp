@@ -107,6 +107,10 @@ SDL_RWops* openSpan(int fd, std::uint64_t begin, std::uint64_t end) {
         const std::size_t got = FileBytes::readAt(span.fd, static_cast<std::uint64_t>(span.begin + span.at), into,
                                                   static_cast<std::size_t>(std::min(wanted, left)));
         span.at += static_cast<Sint64>(got);
+        // The open file's offset follows the decoder as it would on a plain
+        // file, so that what the system shows of the file (how far a player
+        // has read) stays true.
+        ::lseek(span.fd, static_cast<off_t>(span.begin + span.at), SEEK_SET);
         return got / size;
     };
     source->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t {
