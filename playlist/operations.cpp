@@ -40,12 +40,8 @@ void 列表操作::添加拖入文件() {
             if (停止.stop_requested()) break;
             if (platform::isRegularFile(路径)) {
                 const size_t 斜线 = 路径.rfind('/');
-                const std::string 名 = 斜线 == std::string::npos ? 路径 : 路径.substr(斜线 + 1);
-                for (const std::string& 一种 : 类型)
-                    if (platform::matchesWildcard(一种, 名)) {
-                        找到.push_back(路径);
-                        break;
-                    }
+                if (platform::matchesAny(类型, 斜线 == std::string::npos ? 路径 : 路径.substr(斜线 + 1)))
+                    找到.push_back(路径);
                 continue;
             }
             for (const std::string& 一个 : platform::plainFilesOf(路径, 类型, 停止))

@@ -120,6 +120,11 @@ bool matchesWildcard(const std::string& pattern, const std::string& name) {
     return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
 }
 
+bool matchesAny(const std::vector<std::string>& patterns, const std::string& name) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const std::string& pattern) { return matchesWildcard(pattern, name); });
+}
+
 bool forEachEntry(const std::string& folder, EntryKind kind, const std::string& pattern,
                   const std::function<bool(const std::string&)>& visit) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -147,11 +152,9 @@ bool forEachEntry(const std::string& folder, EntryKind kind, const std::string& 
 std::vector<std::string> plainFilesOf(const std::string& folder, const std::vector<std::string>& patterns,
                                       std::stop_token stop, const std::function<void(const std::string&)>& found) {
     std::vector<std::string> names;
-    const bool any = std::find(patterns.begin(), patterns.end(), "*") != patterns.end();
     forEachEntry(folder, EntryKind::PlainFiles, "*", [&](const std::string& name) {
         if (stop.stop_requested()) return false;
-        if (any || std::any_of(patterns.begin(), patterns.end(),
-                               [&](const std::string& pattern) { return matchesWildcard(pattern, name); })) {
+        if (matchesAny(patterns, name)) {
             names.push_back(name);
             if (found) found(name);
         }

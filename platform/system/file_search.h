@@ -17,6 +17,8 @@ std::string joinPath(const std::string& directory, const std::string& name);
 
 // Whether a name matches a wildcard of * and ?, ignoring case.
 bool matchesWildcard(const std::string& pattern, const std::string& name);
+// Whether it matches any of them.
+bool matchesAny(const std::vector<std::string>& patterns, const std::string& name);
 
 // The order in which a folder's names are shown and added: letters compared
 // without regard to case, as file managers list them ("apple" before "Zed");

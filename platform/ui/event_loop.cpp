@@ -17,7 +17,6 @@
 #include <list>
 #include <mutex>
 #include <thread>
-#include <variant>
 #include <vector>
 
 namespace ui {
@@ -98,12 +97,9 @@ bool endsProgram(const QWidget* widget) {
     return false;
 }
 
-// What waits for the work to end: input the user gave, changes from outside.
-struct Held {
-    QPointer<QObject> target;
-    std::function<std::unique_ptr<QEvent>()> event;
-};
-using Deferred = std::variant<Held, std::function<void()>>;
+// What waits for the work to end, in order: input the user gave, changes
+// from outside.
+using Deferred = std::function<void()>;
 
 // Holds the user's input to the windows while work is under way, all but a
 // press that ends the program. Input is taken where it reaches a window, so
@@ -116,7 +112,11 @@ protected:
     bool eventFilter(QObject* target, QEvent* event) override {
         if (!target->isWindowType() || !isHeldInput(event->type())) return false;
         if (letThrough(event)) return false;
-        queue->push_back(Held{target, remake(event)});
+        queue->push_back([target = QPointer<QObject>(target), again = remake(event)] {
+            if (!target) return;
+            const std::unique_ptr<QEvent> copy = again();
+            QCoreApplication::sendEvent(target, copy.get());
+        });
         return true;
     }
 
@@ -190,17 +190,7 @@ void post(std::function<void()> task) {
 void releaseDeferred() {
     std::deque<Deferred> deferred;
     deferred.swap(home().deferred);
-    for (Deferred& item : deferred) {
-        if (auto* held = std::get_if<Held>(&item)) {
-            post([target = held->target, event = std::move(held->event)] {
-                if (!target) return;
-                const std::unique_ptr<QEvent> again = event();
-                QCoreApplication::sendEvent(target, again.get());
-            });
-        } else {
-            post(std::move(std::get<std::function<void()>>(item)));
-        }
-    }
+    for (Deferred& item : deferred) post(std::move(item));
 }
 
 }  // namespace
@@ -241,7 +231,7 @@ namespace detail {
 
 std::shared_ptr<WorkWait> startWaiting() { return std::make_shared<WorkWait>(); }
 
-std::stop_token stopTokenOf(const std::shared_ptr<WorkWait>&) { return home().ending.get_token(); }
+std::stop_token endingToken() { return home().ending.get_token(); }
 
 void markDone(const std::shared_ptr<WorkWait>& wait) {
     wait->done = true;

@@ -52,7 +52,7 @@ void markEndsProgram(QWidget* widget);
 namespace detail {
 class WorkWait;
 std::shared_ptr<WorkWait> startWaiting();
-std::stop_token stopTokenOf(const std::shared_ptr<WorkWait>& wait);
+std::stop_token endingToken();
 void markDone(const std::shared_ptr<WorkWait>& wait);
 void waitFor(const std::shared_ptr<WorkWait>& wait);
 // Asks every helper to stop and joins it; the application does this as it ends.
@@ -69,7 +69,7 @@ auto whileWorking(Work work) -> std::invoke_result_t<Work&, std::stop_token> {
     auto wait = detail::startWaiting();
     auto result = std::make_shared<std::optional<Result>>();
     auto error = std::make_shared<std::exception_ptr>();
-    beside([work = std::move(work), wait, result, error, stop = detail::stopTokenOf(wait)](std::stop_token) mutable {
+    beside([work = std::move(work), wait, result, error, stop = detail::endingToken()](std::stop_token) mutable {
         struct Done {
             std::shared_ptr<detail::WorkWait> wait;
             ~Done() { detail::markDone(wait); }

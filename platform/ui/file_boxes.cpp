@@ -408,17 +408,15 @@ void FileBox::reread() {
         complete_ = true;
         return;
     }
-    reader_->start(
-        directory_, platform::EntryKind::PlainFiles, pattern_,
-        [this](std::vector<std::string> names, bool done) {
-            if (!done) {
-                model_->append(std::move(names));
-                return;
-            }
-            model_->replace(std::move(names));
-            complete_ = true;
-        },
-        /*sorted=*/true);
+    reader_->start(directory_, platform::EntryKind::PlainFiles, pattern_,
+                   [this](std::vector<std::string> names, bool done) {
+                       if (!done) {
+                           model_->append(std::move(names));
+                           return;
+                       }
+                       model_->replace(std::move(names));
+                       complete_ = true;
+                   });
 }
 
 std::vector<std::string> FileBox::names() const { return model_->names(); }

@@ -17,8 +17,7 @@ FolderReader::~FolderReader() { cancel(); }
 
 void FolderReader::cancel() { ++*generation_; }
 
-void FolderReader::start(const std::string& folder, platform::EntryKind kind, const std::string& pattern, Batch batch,
-                         bool sorted) {
+void FolderReader::start(const std::string& folder, platform::EntryKind kind, const std::string& pattern, Batch batch) {
     const unsigned mine = ++*generation_;
     auto generation = generation_;
     auto deliver = std::make_shared<Batch>(std::move(batch));
@@ -29,7 +28,7 @@ void FolderReader::start(const std::string& folder, platform::EntryKind kind, co
             if (*generation == mine) (*deliver)(std::move(names), done);
         });
     };
-    beside([folder, kind, pattern, generation, mine, hand, sorted](std::stop_token stop) {
+    beside([folder, kind, pattern, generation, mine, hand](std::stop_token stop) {
         std::vector<std::string> names;
         size_t limit = kFirstBatch;
         const auto found = [&](const std::string& name) {
@@ -48,12 +47,10 @@ void FolderReader::start(const std::string& folder, platform::EntryKind kind, co
             return !replaced.stop_requested();
         };
         if (kind == platform::EntryKind::PlainFiles) {
-            std::vector<std::string> all =
-                platform::plainFilesOf(folder, {pattern}, replaced.get_token(), [&](const std::string& name) {
-                    if (stillWanted()) found(name);
-                });
+            names = platform::plainFilesOf(folder, {pattern}, replaced.get_token(), [&](const std::string& name) {
+                if (stillWanted()) found(name);
+            });
             if (!stillWanted()) return;
-            if (sorted) names = std::move(all);
         } else {
             platform::forEachEntry(folder, kind, pattern, [&](const std::string& name) {
                 if (!stillWanted()) return false;

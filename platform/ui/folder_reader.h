@@ -25,11 +25,11 @@ public:
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
-    // sorted: the last batch (done) holds every name of the folder in name
-    // order instead of the rest, sorted on the reader's thread, so that a
-    // folder of a million names is not sorted on the window's.
-    void start(const std::string& folder, platform::EntryKind kind, const std::string& pattern, Batch batch,
-               bool sorted = false);
+    // A read of plain files ends with a batch (done) that holds every name of
+    // the folder in name order instead of the rest, sorted on the reader's
+    // thread, so that a folder of a million names is not sorted on the
+    // window's; a read of folders hands them over as the folder yields them.
+    void start(const std::string& folder, platform::EntryKind kind, const std::string& pattern, Batch batch);
     void cancel();
 
 private:
