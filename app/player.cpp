@@ -76,7 +76,9 @@ ui::Operation 播放器::操作(forms::主窗口操作 op) {
 
 platform::MediaState 播放器::媒体状态() {
     const auto& w = 主窗口_;
-    const bool playing = w.时钟1.interval() != 0;
+    // A track counting down in the window while the sound device is gone is
+    // heard by nobody: to the desktop the player has stopped.
+    const bool playing = w.时钟1.interval() != 0 && services_.音频.heard();
     return {playing, playing ? w.标签3.caption() : std::string(), w.滑块条1.maximum(), w.滑块条1.position(), 音量_};
 }
 

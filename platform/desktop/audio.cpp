@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -64,6 +66,8 @@ std::unique_ptr<AudioOutput> loadOutput(const std::string& programName) {
     return nullptr;
 }
 
+std::atomic<bool> leftBehind = false;
+
 // Loading the module and opening the device take from a few dozen
 // milliseconds to over a second on a busy machine, and a decoder may take a
 // tenth of a second to open a file (a MIDI synthesizer readies its sound
@@ -73,17 +77,32 @@ std::unique_ptr<AudioOutput> loadOutput(const std::string& programName) {
 // matters: a burst of clicks on 下首 opens one file, not each on the way.
 class SoundThread : public AudioOutput {
 public:
-    explicit SoundThread(std::string programName) : programName_(std::move(programName)) {}
+    SoundThread(std::string programName, std::function<void()> heardChanged) : core_(std::make_shared<Core>()) {
+        core_->programName = std::move(programName);
+        core_->heardChanged = std::move(heardChanged);
+    }
 
+    // A sound server that stopped answering holds the thread inside the
+    // device's close for as long as it likes; the program's end does not
+    // wait for it beyond a moment. The thread keeps what it uses alive.
     ~SoundThread() override {
         {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-            pending_ = nullptr;
+            std::unique_lock lock(core_->mutex);
+            core_->quit = true;
+            core_->pending = nullptr;
+            core_->heardChanged = nullptr;
         }
-        wake_.notify_one();
-        if (worker_.joinable()) worker_.join();
-        if (real_) real_->stop();
+        core_->wake.notify_one();
+        if (!worker_.joinable()) return;
+        std::unique_lock lock(core_->mutex);
+        if (core_->wake.wait_for(lock, kLongestClose, [this] { return core_->finished; })) {
+            lock.unlock();
+            worker_.join();
+        } else {
+            worker_.detach();
+            leftBehind = true;
+            std::fprintf(stderr, "ruvomp3: the sound device does not answer; not waiting for it\n");
+        }
     }
 
     void playMp3(const std::string& path, int times) override {
@@ -96,7 +115,7 @@ public:
     // reason to load the module.
     void stop() override {
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(core_->mutex);
             if (!worker_.joinable()) return;
         }
         ask([](AudioOutput& out) { out.stop(); });
@@ -105,81 +124,126 @@ public:
     // come, so it waits apart and is applied before anything else.
     void setVolume(double volume) override {
         {
-            std::lock_guard lock(mutex_);
-            volume_ = volume;
+            std::lock_guard lock(core_->mutex);
+            core_->volume = volume;
             if (!worker_.joinable()) return;  // applied once the output opens
-            volumeChanged_ = true;
+            core_->volumeChanged = true;
         }
-        wake_.notify_one();
+        core_->wake.notify_one();
     }
     std::string driver() const override {
-        const AudioOutput* out = ready_ ? real_.get() : nullptr;
+        const AudioOutput* out = core_->ready ? core_->real.get() : nullptr;
         return out ? out->driver() : std::string();
     }
+    bool heard() const override { return core_->heard; }
     void prepare() override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(core_->mutex);
         start();
     }
 
 private:
     using Request = std::function<void(AudioOutput&)>;
+    // How long the end of the program waits for the device to close.
+    static constexpr std::chrono::milliseconds kLongestClose{500};
+    // How often a playing track's device is looked at.
+    static constexpr std::chrono::milliseconds kCheckEvery{500};
+
+    struct Core {
+        std::string programName;
+        std::mutex mutex;
+        std::condition_variable wake;
+        Request pending;                     // guarded by mutex
+        bool quit = false;                   // guarded by mutex
+        bool finished = false;               // guarded by mutex
+        double volume = 1.0;                 // guarded by mutex
+        bool volumeChanged = false;          // guarded by mutex
+        std::function<void()> heardChanged;  // guarded by mutex
+        // Written by the worker before ready is set, then only used by it.
+        std::unique_ptr<AudioOutput> real;
+        std::atomic<bool> ready = false;
+        std::atomic<bool> heard = true;
+
+        void setHeard(bool now) {
+            if (heard.exchange(now) == now) return;
+            std::lock_guard lock(mutex);
+            if (heardChanged) heardChanged();
+        }
+
+        void run() {
+            real = loadOutput(programName);
+            ready = true;
+            {
+                std::lock_guard lock(mutex);
+                volumeChanged = volume != 1.0;
+            }
+            bool watching = false;
+            for (;;) {
+                Request request;
+                std::optional<double> newVolume;
+                {
+                    std::unique_lock lock(mutex);
+                    const auto due = [this] { return quit || pending || volumeChanged; };
+                    // The device is looked at only while a track plays, so
+                    // an idle player never wakes.
+                    if (watching) {
+                        wake.wait_for(lock, kCheckEvery, due);
+                    } else {
+                        wake.wait(lock, due);
+                    }
+                    if (quit) break;
+                    if (volumeChanged) newVolume = volume;
+                    volumeChanged = false;
+                    request = std::move(pending);
+                    pending = nullptr;
+                }
+                if (!real) continue;
+                if (newVolume) real->setVolume(*newVolume);
+                if (request) request(*real);
+                const Health health = real->health();
+                watching = health == Health::Playing;
+                setHeard(health != Health::Lost && real->heard());
+            }
+            real.reset();
+            std::lock_guard lock(mutex);
+            finished = true;
+            wake.notify_all();
+        }
+    };
 
     void ask(Request request) {
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(core_->mutex);
             start();
-            pending_ = std::move(request);
+            core_->pending = std::move(request);
         }
-        wake_.notify_one();
+        core_->wake.notify_one();
     }
 
-    // With mutex_ held.
+    // With the core's mutex held.
     void start() {
-        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        if (!worker_.joinable()) worker_ = std::thread([core = core_] { core->run(); });
     }
 
-    void run() {
-        real_ = loadOutput(programName_);
-        ready_ = true;
-        {
-            std::lock_guard lock(mutex_);
-            volumeChanged_ = volume_ != 1.0;
-        }
-        for (;;) {
-            Request request;
-            std::optional<double> volume;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return quit_ || pending_ || volumeChanged_; });
-                if (quit_) return;
-                if (volumeChanged_) volume = volume_;
-                volumeChanged_ = false;
-                request = std::move(pending_);
-                pending_ = nullptr;
-            }
-            if (!real_) continue;
-            if (volume) real_->setVolume(*volume);
-            if (request) request(*real_);
-        }
-    }
-
-    const std::string programName_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    Request pending_;             // guarded by mutex_
-    bool quit_ = false;           // guarded by mutex_
-    double volume_ = 1.0;         // guarded by mutex_
-    bool volumeChanged_ = false;  // guarded by mutex_
+    std::shared_ptr<Core> core_;
     std::thread worker_;
-    // Written by the worker before ready_ is set, then only read.
-    std::unique_ptr<AudioOutput> real_;
-    std::atomic<bool> ready_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> openSdlAudio(const std::string& programName) {
-    return std::make_unique<SoundThread>(programName);
+std::unique_ptr<AudioOutput> openSdlAudio(const std::string& programName, std::function<void()> heardChanged) {
+    return std::make_unique<SoundThread>(programName, std::move(heardChanged));
 }
+
+void describeSoundStreams(const std::string& iconName) {
+    // PulseAudio's clients take the stream's properties from here (SDL
+    // passes it only the names); PipeWire's own from the second, beside the
+    // role that SDL gives it.
+    const std::string pulse = "media.role=music application.icon_name=" + iconName;
+    const std::string pipewire = "{ application.icon-name = \"" + iconName + "\" }";
+    ::setenv("PULSE_PROP", pulse.c_str(), 0);
+    ::setenv("PIPEWIRE_PROPS", pipewire.c_str(), 0);
+}
+
+bool soundThreadLeftBehind() { return leftBehind; }
 
 }  // namespace platform

@@ -122,10 +122,12 @@ e2e_x_state() {
 
 # Starts the player and sets E2E_WINDOW to its window once openbox has mapped it.
 # E2E_AUDIO names SDL's sound driver for it; the silent one unless a test
-# listens (disk, with SDL_DISKAUDIOFILE).
+# listens (disk, with SDL_DISKAUDIOFILE), or "default" for the player's own
+# choice, as a user's desktop runs it.
 e2e_start_player() {
-  local player=$1
-  QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=${E2E_AUDIO:-dummy} \
+  local player=$1 audio=(SDL_AUDIODRIVER="${E2E_AUDIO:-dummy}")
+  [[ ${E2E_AUDIO:-} == default ]] && audio=(-u SDL_AUDIODRIVER)
+  QT_QPA_PLATFORM=xcb env "${audio[@]}" \
     timeout -k 5 "$E2E_PLAYER_LIFETIME" "$player" >"$E2E_TMP/player.log" 2>&1 &
   E2E_PLAYER_PID=$!
   E2E_WINDOW=''

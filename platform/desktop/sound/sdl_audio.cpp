@@ -1,10 +1,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -28,11 +30,53 @@ constexpr const char* kSoundBanks[] = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
 };
 
+// Sound servers and drivers, most direct first, for SDL to try in turn:
+// PipeWire's own protocol costs its server a tenth of what its PulseAudio
+// face does, and only it carries the stream's role from SDL; a PulseAudio
+// desktop fails the first and takes the second. A user's SDL_AUDIODRIVER
+// wins over this.
+constexpr const char* kDrivers = "pipewire,pulseaudio,alsa";
+
+// SDL calls the mixer every few dozen milliseconds while the device takes
+// sound, silence included. A device that has asked for nothing this long has
+// a server that died or froze behind it.
+constexpr Uint64 kStalledAfterMs = 3000;
+
+// Set from SDL's threads, read by the output's.
+std::atomic<Uint64> lastMixed = 0;
+// A device the player opened went away (SDL names it by its id), or one that
+// it did not open did (by index 0): a sound server that quit takes every
+// device with it, and PipeWire's backend says so only this way.
+std::atomic<bool> openedDeviceRemoved = false;
+std::atomic<bool> someDeviceRemoved = false;
+
+int onEvent(void*, SDL_Event* event) {
+    if (event->type == SDL_AUDIODEVICEREMOVED && !event->adevice.iscapture)
+        (event->adevice.which != 0 ? openedDeviceRemoved : someDeviceRemoved) = true;
+    return 0;
+}
+
+void onMixed(void*, Uint8*, int) { lastMixed = SDL_GetTicks64(); }
+
 bool openDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
+}
+
+// The ALSA library prints its own complaints to stderr for every device it
+// fails to open, each time SDL tries it: on a machine without a sound card,
+// or before the sound server has started, that is a dozen lines per track.
+// SDL's error already says why, and the player says it once.
+void sayNothing(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(sayNothing);
 }
 
 void chooseSoundBank() {
@@ -177,19 +221,87 @@ public:
             SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, programName);
         }
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "music");
-        if (!openDevice()) {
+        quietAlsa();
+        // Only for the news of devices that go away; no window, no input.
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+            events_ = true;
+            SDL_AddEventWatch(onEvent, nullptr);
+        }
+        Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
+        chooseSoundBank();
+        open();
+    }
+
+    ~SdlAudio() override {
+        close();
+        Mix_Quit();
+        if (events_) {
+            SDL_DelEventWatch(onEvent, nullptr);
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        }
+    }
+
+    void playMp3(const std::string& path, int times) override { play(path, times); }
+    void playMusic(const std::string& path) override { play(path, 1); }
+
+    void stop() override {
+        if (device_ == Device::None) return;
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        music_ = nullptr;
+    }
+
+    void setVolume(double volume) override {
+        volume_ = static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME));
+        if (device_ != Device::None) Mix_VolumeMusic(volume_);
+    }
+
+    std::string driver() const override {
+        const char* name = device_ != Device::None ? SDL_GetCurrentAudioDriver() : nullptr;
+        return name ? name : "";
+    }
+
+    bool heard() const override { return device_ == Device::Chosen || (device_ == Device::Sound && !lost_); }
+
+    Health health() override {
+        if (device_ != Device::Sound) return Health::Idle;
+        noticeLoss();
+        if (lost_) return Health::Lost;
+        return Mix_PlayingMusic() ? Health::Playing : Health::Idle;
+    }
+
+private:
+    // What the mixer plays into: a device that sounds, SDL's silent driver
+    // because none could be opened, or a device without sound that the user
+    // chose (SDL's dummy or disk driver), which cannot go away.
+    enum class Device { None, Sound, Silence, Chosen };
+
+    void open() {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, kDrivers);
+        openedDeviceRemoved = false;
+        someDeviceRemoved = false;
+        lost_ = false;
+        if (openDevice()) {
+            const std::string driver = SDL_GetCurrentAudioDriver();
+            device_ = driver == "dummy" || driver == "disk" ? Device::Chosen : Device::Sound;
+            told_ = false;
+        } else {
             const std::string why = SDL_GetError();
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-            if (openDevice()) {
-                std::fprintf(stderr, "ruvomp3: no sound device (%s); playing silently\n", why.c_str());
-            } else {
+            const bool silent = openDevice();
+            // The user's choice of driver, or ours, is tried again next time.
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            if (!silent) {
                 std::fprintf(stderr, "ruvomp3: no sound output at all (%s)\n", SDL_GetError());
                 return;
             }
+            device_ = Device::Silence;
+            if (!told_) std::fprintf(stderr, "ruvomp3: no sound device (%s); playing silently\n", why.c_str());
+            told_ = true;
         }
-        open_ = true;
-        Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
-        chooseSoundBank();
+        lastMixed = SDL_GetTicks64();
+        Mix_SetPostMix(onMixed, nullptr);
+        Mix_VolumeMusic(volume_);
         // Each MIDI file gets a synthesizer of its own, which reads the sound
         // bank's samples unless another synthesizer still holds them: a
         // silent one loaded here keeps them in memory, so that a MIDI file
@@ -199,40 +311,46 @@ public:
             bankHolder_ = Mix_LoadMUSType_RW(silence, MUS_MID, SDL_TRUE);
     }
 
-    ~SdlAudio() override {
-        if (!open_) return;
+    void close() {
+        if (device_ == Device::None) return;
         stop();
         if (bankHolder_) Mix_FreeMusic(bankHolder_);
+        bankHolder_ = nullptr;
         Mix_CloseAudio();
-        Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device_ = Device::None;
     }
 
-    void playMp3(const std::string& path, int times) override { play(path, times); }
-    void playMusic(const std::string& path) override { play(path, 1); }
-
-    void stop() override {
-        if (!open_) return;
-        Mix_HaltMusic();
-        if (music_) Mix_FreeMusic(music_);
-        music_ = nullptr;
+    // Once per loss, however it shows.
+    void noticeLoss() {
+        if (lost_ || device_ != Device::Sound) return;
+        const bool removed = openedDeviceRemoved;
+        if (!removed && SDL_GetTicks64() - lastMixed < kStalledAfterMs) return;
+        lost_ = true;
+        told_ = true;
+        std::fprintf(stderr, "ruvomp3: the sound device (%s) %s; the next track opens it again\n",
+                     SDL_GetCurrentAudioDriver(), removed ? "went away" : "stopped taking sound");
     }
 
-    void setVolume(double volume) override {
-        if (open_) Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
+    // A start is where a lost device is given up and another sought: with
+    // no server yet at the first start, after one that quit or restarted,
+    // and after any device went away, since the stream may have gone with
+    // it unannounced.
+    bool wantsAnotherDevice() {
+        noticeLoss();
+        return device_ == Device::None || device_ == Device::Silence || lost_ ||
+               (device_ == Device::Sound && someDeviceRemoved);
     }
 
-    std::string driver() const override {
-        const char* name = open_ ? SDL_GetCurrentAudioDriver() : nullptr;
-        return name ? name : "";
-    }
-
-private:
     // A file that cannot be decoded plays nothing; the player goes on as if
     // it did, since nothing reports the outcome of a start.
     void play(const std::string& path, int times) {
         stop();
-        if (!open_ || times < 1) return;
+        if (wantsAnotherDevice()) {
+            close();
+            open();
+        }
+        if (device_ == Device::None || times < 1) return;
         Mix_MusicType type = MUS_NONE;
         SDL_RWops* source = openPlayable(path, type);
         if (!source) return;
@@ -244,7 +362,11 @@ private:
         if (Mix_PlayMusic(music_, times) != 0) stop();
     }
 
-    bool open_ = false;
+    Device device_ = Device::None;
+    bool events_ = false;
+    bool lost_ = false;
+    bool told_ = false;  // that there is no sound, since sound last worked
+    int volume_ = MIX_MAX_VOLUME;
     Mix_Music* music_ = nullptr;
     Mix_Music* bankHolder_ = nullptr;
 };
