@@ -4,7 +4,8 @@
 # of the source that holds no build folder, and checks the result: Debian's
 # own checks on the source and the package, the files in their places
 # (the sound module in the multiarch folder, found from the program's own),
-# the dependencies that no library brings, and one version throughout.
+# the dependencies that no library brings, one version throughout, and no
+# trace of the folder it was built in.
 # usage: source_package_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -56,6 +57,9 @@ packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | s
 dpkg-deb -x "$deb" "$work/unpacked"
 grep -c -a -F "../lib/$multiarch/ruvomp3/ruvomp3-sound.so" "$work/unpacked/usr/bin/ruvomp3" >/dev/null ||
   fail "the program does not look for its module in the multiarch folder"
+# Built from any folder, the package is the same: no file in it names the
+# folder it was built in.
+! grep -r -l -a -F "$tree" "$work/unpacked" || fail "the files above name the build folder $tree"
 cmp -s "$work/unpacked/usr/share/doc/ruvomp3/copyright" "$src/debian/copyright" || fail "copyright"
 grep -q '^License: GPL-3+$' "$src/debian/copyright" || fail "licence in debian/copyright"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' \
