@@ -101,6 +101,10 @@ void 播放器::接入媒体总线() {
 }
 
 void 播放器::启动() {
+    // The MIDI bank costs every listener some eighteen megabytes: it is held
+    // only while a MIDI file could be played next, and readied as soon as one
+    // is in the list, by whichever road it came.
+    主窗口_.列表框1.watchKind(playback::是MIDI, [this](bool 有MIDI) { services_.音频.keepMidiReady(有MIDI); });
     主窗口_.窗口.finishCreation();
     // Shown only now, so the hint label and the bars are never glimpsed.
     主窗口_.窗口.show();

@@ -43,6 +43,8 @@ const 文件类型* 查找类型(std::string_view 路径) {
     return nullptr;
 }
 
+bool 是MIDI(std::string_view 路径) { return 查找类型(路径) == &类型表[2]; }
+
 播放控制::播放控制(forms::主窗口& 窗体, 播放状态& 状态, platform::AudioOutput& 音频)
     : w_(窗体), 状态_(状态), 音频_(音频) {}
 

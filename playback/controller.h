@@ -31,6 +31,10 @@ struct 文件类型 {
 // the path contains; null when none does.
 const 文件类型* 查找类型(std::string_view 路径);
 
+// Whether the item at `路径` plays as a MIDI file, which the sound output
+// needs its General MIDI bank for.
+bool 是MIDI(std::string_view 路径);
+
 class 播放控制 {
 public:
     播放控制(forms::主窗口& 窗体, 播放状态& 状态, platform::AudioOutput& 音频);

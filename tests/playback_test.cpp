@@ -57,6 +57,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::CaseName<&TypeCase::path>());
 // clang-format on
 
+// The sound output holds its MIDI bank exactly while the list holds an item
+// that plays as MIDI by the type table (a "mid" that an "mp3" or "wav" comes
+// before is no MIDI), whichever way items come and go.
+TEST_F(PlayerTest, TheMidiBankIsHeldWhileTheListHoldsMidi) {
+    EXPECT_EQ(audio.midiReady, (std::vector<bool>{false})) << "told at start that none is wanted";
+    auto& list = w().列表框1;
+    list.addItems({"/m/a.mp3", "/midi/b.wav", "/m/c.mid.mp3", "/m/readme.txt"});
+    EXPECT_EQ(audio.midiReady.size(), 1u) << "none of these plays as MIDI";
+    list.addItems({"/m/d.MID", "/m/e.mid"});
+    list.addItem("/m/f.mid");
+    EXPECT_EQ(audio.midiReady, (std::vector<bool>{false, true})) << "readied once, at the first";
+    list.removeItem(4);
+    list.removeItem(4);
+    list.moveItem(4, 0);
+    EXPECT_EQ(audio.midiReady.size(), 2u) << "one MIDI item is left";
+    list.removeItem(0);
+    EXPECT_EQ(audio.midiReady, (std::vector<bool>{false, true, false})) << "the last one went";
+    list.addItem("/m/g.mid");
+    list.clear();
+    EXPECT_EQ(audio.midiReady, (std::vector<bool>{false, true, false, true, false}));
+}
+
 struct LengthCase {
     const char* name;
     long long bytes;

@@ -353,8 +353,8 @@ BEGIN {
   printf "  ruvomp3 playing  %s\n  floor            %s\n  ruvomp3 idle     %s\n", pthreads, fthreads, ithreads
   printf "\nbars:\n"
   printf "  playing: ruvomp3 / floor   %7.2fx    (at most 1.50x)    %s\n", ratio, verdict(ratio <= 1.5)
-  printf "  idle: share of one core    %7.3f%%    (at most 0.200%%)   %s\n", 100 * idle_s / w, verdict(100 * idle_s / w <= 0.2)
+  printf "  idle: share of one core    %7.3f%%    (at most 0.100%%)   %s\n", 100 * idle_s / w, verdict(100 * idle_s / w <= 0.1)
   printf "\nthe least any player could reach here, the floor plus only the scroll, / floor:\n"
   printf "  with no toolkit            %7.2fx\n  with Qt Widgets            %7.2fx\n", lx, lq
-  printf "ruvomp3 / (floor + bare Qt marquee): %.2fx\n", oq
+  printf "ruvomp3 / (floor + bare Qt marquee): %.2fx    (at most 1.05x)    %s\n", oq, verdict(oq <= 1.05)
 }'

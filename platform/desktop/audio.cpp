@@ -25,6 +25,10 @@ namespace {
 // plays never pays for them.
 constexpr const char* kModuleName = "ruvomp3-sound.so";
 constexpr const char* kEntryPoint = "ruvomp3_open_sound_output";
+// Where the installed module lies, seen from the program's folder. Kept whole
+// in the program, however the optimiser builds the path from it, so that a
+// look at an installed program (strings) shows where it looks.
+[[gnu::used]] constexpr char kModuleFromProgramFolder[] = RUVOMP3_SOUND_MODULE_FROM_BIN;
 
 std::string executableFolder() {
     std::string path(4096, '\0');
@@ -38,13 +42,8 @@ std::vector<std::string> moduleCandidates() {
     std::vector<std::string> candidates;
     if (const std::string folder = executableFolder(); !folder.empty()) {
         candidates.push_back(folder + "/" + kModuleName);
-#ifdef RUVOMP3_SOUND_MODULE_FROM_BIN
-        candidates.push_back(folder + "/" + RUVOMP3_SOUND_MODULE_FROM_BIN);
-#endif
+        candidates.push_back(folder + "/" + kModuleFromProgramFolder);
     }
-#ifdef RUVOMP3_SOUND_MODULE_BUILT
-    candidates.push_back(RUVOMP3_SOUND_MODULE_BUILT);
-#endif
     return candidates;
 }
 
@@ -131,6 +130,18 @@ public:
         }
         core_->wake.notify_one();
     }
+    // Like the volume, a standing wish applied before anything else; the
+    // bank is read on the output's thread, never the window's.
+    void keepMidiReady(bool ready) override {
+        {
+            std::lock_guard lock(core_->mutex);
+            if (core_->midiReady == ready) return;
+            core_->midiReady = ready;
+            core_->midiChanged = true;
+            if (ready) start();
+        }
+        core_->wake.notify_one();
+    }
     std::string driver() const override {
         const AudioOutput* out = core_->ready ? core_->real.get() : nullptr;
         return out ? out->driver() : std::string();
@@ -157,6 +168,8 @@ private:
         bool finished = false;               // guarded by mutex
         double volume = 1.0;                 // guarded by mutex
         bool volumeChanged = false;          // guarded by mutex
+        bool midiReady = false;              // guarded by mutex
+        bool midiChanged = false;            // guarded by mutex
         std::function<void()> heardChanged;  // guarded by mutex
         // Written by the worker before ready is set, then only used by it.
         std::unique_ptr<AudioOutput> real;
@@ -175,14 +188,16 @@ private:
             {
                 std::lock_guard lock(mutex);
                 volumeChanged = volume != 1.0;
+                midiChanged = midiReady;
             }
             bool watching = false;
             for (;;) {
                 Request request;
                 std::optional<double> newVolume;
+                std::optional<bool> newMidiReady;
                 {
                     std::unique_lock lock(mutex);
-                    const auto due = [this] { return quit || pending || volumeChanged; };
+                    const auto due = [this] { return quit || pending || volumeChanged || midiChanged; };
                     // The device is looked at only while a track plays, so
                     // an idle player never wakes.
                     if (watching) {
@@ -192,12 +207,14 @@ private:
                     }
                     if (quit) break;
                     if (volumeChanged) newVolume = volume;
-                    volumeChanged = false;
+                    if (midiChanged) newMidiReady = midiReady;
+                    volumeChanged = midiChanged = false;
                     request = std::move(pending);
                     pending = nullptr;
                 }
                 if (!real) continue;
                 if (newVolume) real->setVolume(*newVolume);
+                if (newMidiReady) real->keepMidiReady(*newMidiReady);
                 if (request) request(*real);
                 const Health health = real->health();
                 watching = health == Health::Playing;

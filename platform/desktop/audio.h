@@ -20,6 +20,12 @@ public:
     // The loudness of what plays and of what starts later, from 0 (silent)
     // to 1 (as the file has it); for this run only.
     virtual void setVolume(double volume) { (void)volume; }
+    // Whether MIDI files are likely to be played: while they are, the General
+    // MIDI bank is kept in memory, read in the background as soon as this
+    // turns true, so that a MIDI file starts at once; while they are not, the
+    // megabytes of its samples are given back. Holds for the rest of the run
+    // until changed; false at first.
+    virtual void keepMidiReady(bool ready) { (void)ready; }
     // Readies the output in the background (the sound module loaded, the
     // device open), so that the first start need not wait for it. Harmless
     // to call again; a start before it is done sounds once it is.

@@ -183,16 +183,30 @@ void ListBox::setCurrentIndex(int index) {
     }
 }
 
-void ListBox::addItem(const std::string& text) { model_->append({text}); }
+void ListBox::addItem(const std::string& text) {
+    model_->append({text});
+    countKind(+count(text));
+}
 
 // One insertion for the lot: a folder of a hundred thousand files costs the
 // list one update, not one per file.
-void ListBox::addItems(const std::vector<std::string>& texts) { model_->append(texts); }
+void ListBox::addItems(const std::vector<std::string>& texts) {
+    const std::ptrdiff_t more = countOf(texts);
+    model_->append(texts);
+    countKind(more);
+}
 
-void ListBox::addItems(std::vector<std::string>&& texts) { model_->append(std::move(texts)); }
+void ListBox::addItems(std::vector<std::string>&& texts) {
+    const std::ptrdiff_t more = countOf(texts);
+    model_->append(std::move(texts));
+    countKind(more);
+}
 
 void ListBox::removeItem(int index) {
-    if (index >= 0 && index < count()) model_->remove(index);
+    if (index < 0 || index >= count()) return;
+    const std::ptrdiff_t fewer = count(model_->at(index));
+    model_->remove(index);
+    countKind(-fewer);
 }
 
 void ListBox::moveItem(int from, int to) {
@@ -201,7 +215,31 @@ void ListBox::moveItem(int from, int to) {
     model_->move(from, to);
 }
 
-void ListBox::clear() { model_->clear(); }
+void ListBox::clear() {
+    model_->clear();
+    countKind(-ofKind_);
+}
+
+void ListBox::watchKind(std::function<bool(std::string_view)> isOfKind, std::function<void(bool)> changed) {
+    isOfKind_ = std::move(isOfKind);
+    kindChanged_ = std::move(changed);
+    ofKind_ = countOf(model_->items());
+    if (kindChanged_) kindChanged_(ofKind_ > 0);
+}
+
+std::ptrdiff_t ListBox::count(std::string_view text) const { return isOfKind_ && isOfKind_(text) ? 1 : 0; }
+
+std::ptrdiff_t ListBox::countOf(const std::vector<std::string>& texts) const {
+    if (!isOfKind_) return 0;
+    return std::count_if(texts.begin(), texts.end(), [this](const std::string& text) { return isOfKind_(text); });
+}
+
+void ListBox::countKind(std::ptrdiff_t change) {
+    if (change == 0) return;
+    const bool had = ofKind_ > 0;
+    ofKind_ += change;
+    if (kindChanged_ && had != (ofKind_ > 0)) kindChanged_(ofKind_ > 0);
+}
 
 std::vector<std::string> ListBox::takeDropped() { return std::exchange(dropped_, {}); }
 

@@ -2,7 +2,10 @@
 // A list of text items, the playlist's home. The items are kept as the bytes
 // they were given and shown as readably as they can be; the list holds each
 // item once, as its bytes, however many there are.
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -39,6 +42,11 @@ public:
     // The local paths of the last drop (FilesDropped), as their bytes, in
     // the order dropped; taken once.
     std::vector<std::string> takeDropped();
+    // Keeps count of the items `isOfKind` holds true for, and calls `changed`
+    // at once and whenever the list goes from holding none of them to some
+    // or back: what a layer above needs to know of a kind of item, without
+    // reading a list of millions after every change.
+    void watchKind(std::function<bool(std::string_view)> isOfKind, std::function<void(bool)> changed);
 
 private:
     ListBox(std::string name, QListView* list);
@@ -47,6 +55,12 @@ private:
     Hook selectionChanged_;
     Hook filesDropped_;
     std::vector<std::string> dropped_;
+    std::function<bool(std::string_view)> isOfKind_;
+    std::function<void(bool)> kindChanged_;
+    std::ptrdiff_t ofKind_ = 0;
+    std::ptrdiff_t count(std::string_view text) const;
+    std::ptrdiff_t countOf(const std::vector<std::string>& texts) const;
+    void countKind(std::ptrdiff_t change);
 };
 
 }  // namespace ui

@@ -22,6 +22,7 @@ public:
         if (onStop) onStop();
     }
     void prepare() override { ++prepared; }
+    void keepMidiReady(bool ready) override { midiReady.push_back(ready); }
 
     // The last start request, or "" when none came after the last stop.
     std::string playing() const {
@@ -35,6 +36,7 @@ public:
 
     std::vector<std::string> calls;
     int prepared = 0;
+    std::vector<bool> midiReady;  // each keepMidiReady, in order
     std::function<void()> onStop;  // lets a test look at the window as a start begins
 };
 

@@ -256,6 +256,15 @@ public:
         if (device_ != Device::None) Mix_VolumeMusic(volume_);
     }
 
+    void keepMidiReady(bool ready) override {
+        midiReady_ = ready;
+        if (ready) {
+            holdBank();
+        } else {
+            releaseBank();
+        }
+    }
+
     std::string driver() const override {
         const char* name = device_ != Device::None ? SDL_GetCurrentAudioDriver() : nullptr;
         return name ? name : "";
@@ -302,20 +311,30 @@ private:
         lastMixed = SDL_GetTicks64();
         Mix_SetPostMix(onMixed, nullptr);
         Mix_VolumeMusic(volume_);
-        // Each MIDI file gets a synthesizer of its own, which reads the sound
-        // bank's samples unless another synthesizer still holds them: a
-        // silent one loaded here keeps them in memory, so that a MIDI file
-        // starts in a few milliseconds instead of a tenth of a second spent
-        // reading megabytes on the window's thread.
+        holdBank();
+    }
+
+    // Each MIDI file gets a synthesizer of its own, which reads the sound
+    // bank's samples unless another synthesizer still holds them: a silent
+    // one keeps them in memory while MIDI files may come, so that one starts
+    // in a few milliseconds instead of a tenth of a second spent reading
+    // megabytes. Otherwise the samples, some eighteen megabytes, are
+    // nobody's.
+    void holdBank() {
+        if (!midiReady_ || bankHolder_ || device_ == Device::None) return;
         if (SDL_RWops* silence = SDL_RWFromConstMem(kSilentMidi, sizeof kSilentMidi))
             bankHolder_ = Mix_LoadMUSType_RW(silence, MUS_MID, SDL_TRUE);
+    }
+
+    void releaseBank() {
+        if (bankHolder_) Mix_FreeMusic(bankHolder_);
+        bankHolder_ = nullptr;
     }
 
     void close() {
         if (device_ == Device::None) return;
         stop();
-        if (bankHolder_) Mix_FreeMusic(bankHolder_);
-        bankHolder_ = nullptr;
+        releaseBank();
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device_ = Device::None;
@@ -365,6 +384,7 @@ private:
     Device device_ = Device::None;
     bool events_ = false;
     bool lost_ = false;
+    bool midiReady_ = false;
     bool told_ = false;  // that there is no sound, since sound last worked
     int volume_ = MIX_MAX_VOLUME;
     Mix_Music* music_ = nullptr;
