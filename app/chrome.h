@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What stands in for a caption bar on the frameless main window: minimising,
 // staying on top, folding the playlist away, the hover hints, and the two

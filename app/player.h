@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run object: it owns the main window and the values that live for the
 // whole run, holds the platform services, and binds the window's events to

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The walls between the program's layers, checked on every build: each
 # product source's #include lines are read and held against what its layer
 # may see. Run as `cmake -DROOT=<source folder> -DSTAMP=<file> -P check_includes.cmake`;

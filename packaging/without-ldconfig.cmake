@@ -1,6 +1,9 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on each Debian package it has made: takes out the postinst and
 # postrm that only run ldconfig, which CPack writes for the sound module.
-# A script that does anything else stays where it is.
+# A script that does anything else stays where it is. dpkg-deb makes the
+# package anew with the times SOURCE_DATE_EPOCH gives, as CPack did
+# (packaging/source_date.cmake), and the entries in name order.
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   if(NOT deb MATCHES "\\.deb$")
     continue()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays the playlist's current item, stops, and steps to the previous or next
 // item. The audio is only told to start or stop; the track length and the end

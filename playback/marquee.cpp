@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title marquee: every 100 ms the title moves one pixel to the left and,
 // once it has passed the display's left side, starts again beyond its right.
 

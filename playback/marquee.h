@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The title marquee's measure of a text; the tick itself is
 // 播放控制::标题滚动.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress clock: every second it counts the elapsed ticks, moves the
 // knob, counts the remaining time down, refreshes both byte counters and, when
 // the estimated bytes played reach the file's size, starts the next item.

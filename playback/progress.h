@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress clock's texts and numbers; the tick itself is
 // 播放控制::进度时钟.

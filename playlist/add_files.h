@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The add-files window's logic: it starts where the process stands with
 // "*.mp3" chosen, its boxes follow each other, and 确定 appends every file of

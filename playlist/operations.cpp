@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/operations.h"
 
 #include "forms/add_files_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The playlist is the item list of the main window's list box: one full path
 // per item, in the order added, duplicates allowed.

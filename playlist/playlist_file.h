@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving the playlist to a playlist file and loading one back. A playlist is
 // never lost: a failed save leaves the earlier file as it was, and a file that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Playlist files as record files, apart from any window, so that they can be
 // written and read by code that has no Qt.

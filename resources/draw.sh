@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the player's pictures with ImageMagick. The results are committed, so
 # building never needs this script; run it again only to change a picture.
 set -euo pipefail

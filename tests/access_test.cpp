@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player without a mouse: what a screen reader is told about the windows,
 // and what the keys do.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling the playlist from a folder, and the list's editing operations.
 #include <gtest/gtest.h>
 

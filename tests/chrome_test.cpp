@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own chrome: folding, hints, the popup menus and the about boxes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control kinds keep the rules the window designs rely on.
 #include <gtest/gtest.h>
 

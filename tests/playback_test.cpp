@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Play, stop, previous and next on the playlist, with a recording sound output
 // and real files of given sizes.
 #include <gtest/gtest.h>

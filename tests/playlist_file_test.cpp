@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading playlists: round trips, refusals, bad files, and a save
 // killed at any moment.
 #include <gtest/gtest.h>

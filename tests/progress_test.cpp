@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress clock, the title marquee and the title-bar clock, tick by tick.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound module's format checks, on byte strings: each shape of file
 // that crashed, hung or misled a decoder is refused, each file of the kinds
 // the player plays passes, and the decoders are handed the walked span only.

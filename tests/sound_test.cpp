@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the SDL2_mixer adapter really sends to the sound card. SDL's disk driver
 // writes the mixed output to a file at the pace of a sound card (44100 Hz, s16 native, stereo,
 // as the adapter opens it); sox decodes the same inputs independently, and the

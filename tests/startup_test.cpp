@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh start: the window as designed, in its idle state, and the ways out.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adding a folder of audio files to the playlist, beside merely listing that
 // folder, on Qt's offscreen platform with the real main window.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first play of a run: from the double-click on a list item to the first
 // sound out of SDL's disk driver, for an MP3 and a MIDI file, beside SDL_mixer
 // alone playing the same file on a device it already holds open.

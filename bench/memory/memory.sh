@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the player holds in memory idle and while it plays, beside references
 # measured in the same run, on a private Xvfb with SDL's dummy output:
 #   ruvomp3 idle           the window shown, nothing added, nothing played

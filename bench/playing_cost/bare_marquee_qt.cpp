@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a Qt Widgets program pays for the player's display while a track
 // plays: the window, a black panel, a title drawn once into a picture and
 // moved one pixel every 100 ms, a countdown rewritten and the window title

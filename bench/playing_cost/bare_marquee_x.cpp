@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least any program pays on X for a title that scrolls one pixel every
 // 100 ms: no toolkit, one window, and on each tick one strip of the display
 // (178 x 10 pixels) cut from a picture drawn once and sent to the server.

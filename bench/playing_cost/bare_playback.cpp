@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for the player's cost while a track plays: SDL2_mixer alone,
 // opened as the player's sound module opens it, playing one file and doing
 // nothing else. No window, no event loop, no timers.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the player costs in CPU while a track plays and while it sits idle,
 # beside SDL2_mixer alone playing the same file, all in one run.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading playlist files of 10,000 to 1,000,000 paths, beside the
 // same paths written and read as a plain text file with the standard library.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What playing costs the desktop's sound server as well as the player: a
 # private PipeWire with its session manager and its PulseAudio face, playing
 # into a null sink, as a desktop runs it, with nothing else connected. In

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the player's start-up: the least a Qt Widgets program
 // does to put a window of the same size on the screen.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the player against a bare Qt window of the same size, on one
 // private Xvfb with no window manager.
 //

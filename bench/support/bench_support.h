@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the size-by-size benchmarks share: timing, a few order statistics, a
 // scratch folder, and the --runs / --sizes options.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the benchmarks that drive the window share: how long the event loop
 // stalls while the player works, and how much memory a list holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sound output: the player only ever starts a file or stops. Every call returns
 // at once while the sound plays on; nothing reports the length or the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's media keys and media controls: the player on the session bus
 // as org.mpris.MediaPlayer2.<application name> (a second player running

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two D-Bus interfaces of a media player. Kept apart because moc reads it.
 

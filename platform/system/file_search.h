@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds the files of one directory whose names match a wildcard, as a search
 // that yields one bare name at a time and an empty name when there are no more.

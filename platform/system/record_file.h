@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Record files: files of records that all have the same fields, kept as SQLite
 // databases. One record file is current at a time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text of the program (a path, a name, a caption) is its bytes, as the file
 // system or the design gave them; only showing it turns it into characters.

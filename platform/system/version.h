@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's version is written once, as the build's project version
 // (CMakeLists.txt), which hands it to the code as RUVOMP3_VERSION and to the

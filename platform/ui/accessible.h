@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a screen reader learns of the control kinds' widgets. Each kind marks
 // its widget with the part it plays; the interfaces made from the marks give

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application a run's windows live in: the window system's connection,
 // the program's names as the desktop knows them, its icon and fonts.

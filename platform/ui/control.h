@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The base of every control kind the window designs use. A control owns its Qt
 // widget and turns the widget's mouse traffic into the design's plain events, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An empty window title shown as empty. On X11 Qt names a window whose title
 // is empty after the program ("ruvomp3"), and that name then shows in the

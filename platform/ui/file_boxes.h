@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kinds of the add-files window: a combo box of fixed items, and the drive,
 // directory and file boxes that browse the file system. The three boxes read

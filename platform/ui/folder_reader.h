@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the names in one folder on a worker thread and hands them to the
 // window's thread in batches, so that a folder of a hundred thousand files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds a window from its design: one table of rows, one row per control, and
 // binds the design's events to the operations that the program supplies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Freeing a million names takes the allocator tens of milliseconds: long
 // enough for the window to miss a beat when a list is cleared or a box of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The control kinds of the window designs. Each gives exactly the behaviour the
 // designs rely on, once, for every window that uses it; each kind or small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text on a window: the display's readouts, the counters and the hints.
 #include <optional>

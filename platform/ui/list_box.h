@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of text items, the playlist's home. The items are kept as the bytes
 // they were given and shown as readably as they can be; the list holds each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Panels that only show something: a canvas that holds other controls, a
 // drawn shape and a picture.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A popup menu: items shown at the mouse pointer, each running its operation
 // once when chosen. A caption of a single "-" is a separator; an ampersand

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small conversions between the designs' values and Qt's, for the control
 // kinds' own sources.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads a running program's accessibility tree over AT-SPI, as a screen reader
 # does, and prints it, one object a line, indented by depth:
 #   role | name | showing or hidden | width x height

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The windows as a screen reader reads them over AT-SPI, on an accessibility
 # bus of the test's own: the main window named after the program (not after
 # its ticking title), labels as labels with their texts, links as links,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The add-files window, driven as a user does: started away from the music,
 # the user walks the directory box to the folder, keeps or changes the type
 # and presses 确定. The list then holds exactly the folder's files of that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window's chrome, driven as a user does: both popup menus and what their
 # entries do, always on top, the minimise glyph, folding the list, and the
 # about sequence, during which the clock in the title goes on.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Sourced after harness.sh by the scripts that drive the player's menus,
 # dialogs and media controls: finding the player's other windows, reading

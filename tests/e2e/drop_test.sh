@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Files and folders dropped on the list from a file manager, over X11 drag and
 # drop: the MP3, WAV and MIDI files among them are appended as full paths in
 # the order dropped, a folder giving its own files of those kinds in name

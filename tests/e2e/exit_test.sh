@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every way out of the player ends the process itself, cleanly, with status 0:
 # the quit button, a press on the progress track, and the close glyph, which
 # acts on release only.

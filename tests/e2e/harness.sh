@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the end-to-end scripts: a private X server with a window manager,
 # the player started on it, and the means to drive it and collect its exit
 # status. Every wait is bounded so that a hung program fails a test instead of

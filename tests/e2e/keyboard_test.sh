@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player driven from the keyboard: Enter on the focused 打开 opens the
 # add-files window, Enter there adds the folder's files as 确定 does, Enter
 # on the list plays its current item and Delete removes it. What plays is

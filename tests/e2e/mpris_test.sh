@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player as the desktop's media controls see it on the session bus
 # (MPRIS): the transport methods, what PlaybackStatus and Metadata say after
 # each, the change signals, Raise and Quit; and a player without any session

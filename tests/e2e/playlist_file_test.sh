@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A playlist makes the round trip through the real file dialogs: saved under
 # a typed name, which gains .qvl, kept when a second save to that name is
 # declined, and loaded back into a list emptied through the list menu, with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash disable=SC2034 # constants are for the sourcing scripts
 # Sourced after harness.sh by the scripts that fill, play, save and load the
 # playlist: a private session bus on which the player's MPRIS interface is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The typical use from start to end: add a folder of songs through the
 # add-files window, double-click the first, hear it, hear the next start on
 # its own when it ends, save the list, quit; start again, load the list, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether what the player sent to SDL's disk driver is the given tracks, one
 // after another: the capture is cut into its audible stretches, and the n-th
 // stretch is compared with the n-th reference by normalized cross-correlation

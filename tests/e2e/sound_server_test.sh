@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player heard through a desktop's sound server, as a desktop runs it:
 # PipeWire with its session manager and its PulseAudio face, in this test's
 # own runtime folder and on its own session bus, playing into a null sink

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player on a Wayland desktop (a headless compositor): it shows its window
 # and names it by the desktop entry's id, by which the desktop finds its
 # launcher and icon. The protocol log of the player's own connection tells.

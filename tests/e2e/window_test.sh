@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player's window as the window manager sees it at start: 295 by 319 at
 # (50, 50), with no frame of the window manager's around it.
 # Usage: window_test.sh PLAYER

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drops files on an X window as a file manager would, through XDND.
 
 usage: xdnd_drop.py WINDOW X Y ITEM...

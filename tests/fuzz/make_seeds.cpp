@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzzer's starting files into the folder given: playlist files
 // made by the real writer, variants SQLite still reads the same, and files a
 // load must refuse. Made at build time so that no binary files are kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads arbitrary bytes as a playlist file. Besides crashes, leaks and hangs
 // it stops on any load that leaves a trace: a file that is no playlist file
 // must come back as nothing and leave its folder and bytes as they were, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds a fuzzer with clang, apart from the main build and without Qt, and
 # runs it: "playlist" loads playlist files, "sound" plays sound files.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays arbitrary bytes as a WAV, MP3 or MIDI file through the sound adapter
 // (the first byte picks the name's extension, the rest is the file). SDL mixes
 // into /dev/null as fast as it can, so each input is decoded for as long as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the sound fuzzer's starting files into the folder given: every
 // shape of sound file the format checks are held to, good and hostile, each
 // behind the byte that picks the extension the fuzzer gives it. Made at run

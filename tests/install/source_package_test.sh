@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian source package and the package from it as a distribution
 # does (dpkg-buildpackage, debian/rules, its own tests included), from a copy
 # of the source that holds no build folder, and checks the result: Debian's

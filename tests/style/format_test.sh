@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every C++ source and header of the player, its tests and its benchmarks
 # reads as .clang-format lays it out, so that the file stays the style the code
 # is written in: a formatter run over the tree changes nothing. The files that

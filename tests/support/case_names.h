@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names a parameterised test's rows by what they are, not by their number:
 // "Stepping/next_on_the_last_wraps_to_the_first" instead of "Stepping/1".

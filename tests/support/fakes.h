@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <functional>
@@ -36,7 +37,7 @@ public:
 
     std::vector<std::string> calls;
     int prepared = 0;
-    std::vector<bool> midiReady;  // each keepMidiReady, in order
+    std::vector<bool> midiReady;   // each keepMidiReady, in order
     std::function<void()> onStop;  // lets a test look at the window as a start begins
 };
 

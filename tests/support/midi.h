@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small Standard MIDI File, made at run time: the sound tests and the
 // first-play benchmark need one and no bank of sample files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Raw audio as SDL's disk driver writes it and sox decodes it for comparison:
 // 44100 Hz, signed 16-bit native, stereo. What was heard is matched with a

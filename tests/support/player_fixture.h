@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A freshly started player with a recording sound output, as a test fixture.
 

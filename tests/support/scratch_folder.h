@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh private folder, removed with all in it when it goes: where the
 // tests, the fuzzers and the benchmarks write their files, so that runs side

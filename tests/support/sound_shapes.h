@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small sound files built in code, named by what is wrong with them (or by
 // what they are, for those that must play), with the verdict the format

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test program runs real widgets on Qt's offscreen platform.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the event loop until a condition holds, for what happens on its own
 // time (a background read, a real timer). Qt's QTRY macros report to QTest,

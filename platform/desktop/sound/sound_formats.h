@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the sound module lets through to the decoders. A file is told apart
 // by its content, never by its name, and walked, for the one decoder that
