@@ -115,9 +115,9 @@ pipewire-pulse >"$tmp/pipewire-pulse.log" 2>&1 &
 server+=($!)
 until_ok "$WAIT" pactl info >/dev/null 2>&1 || fail "pipewire-pulse did not answer"
 pactl load-module module-null-sink sink_name=bench_sink >/dev/null
-pactl set-default-sink bench_sink
-default_is_ours() { pactl info | grep -qx 'Default Sink: bench_sink'; }
-until_ok "$WAIT" default_is_ours || fail "the null sink never became the default"
+# The session manager makes the default-sink setting a while after it starts.
+made_default() { pactl set-default-sink bench_sink 2>/dev/null && pactl info | grep -qx 'Default Sink: bench_sink'; }
+until_ok "$WAIT" made_default || fail "the null sink never became the default"
 
 # ---- the display, for the player
 : >"$tmp/display"

@@ -45,8 +45,14 @@ server_start() {
   SERVER_PIDS+=($!)
   e2e_until "$E2E_WAIT" pactl info >/dev/null 2>&1 || server_failed "pipewire-pulse did not answer"
   pactl load-module module-null-sink sink_name="$SINK" >/dev/null || server_failed "no null sink"
-  pactl set-default-sink "$SINK"
-  e2e_until "$E2E_WAIT" server_ready || server_failed "$SINK never became the default sink"
+  # The session manager makes the default-sink setting once it has started,
+  # which on a fresh machine may be a while after the server answers.
+  e2e_until "$E2E_WAIT" made_default || server_failed "$SINK never became the default sink: $(pactl info 2>&1)"
+}
+
+made_default() {
+  server_processes_alive || return 2
+  pactl set-default-sink "$SINK" 2>/dev/null && server_ready
 }
 
 server_failed() {
