@@ -10,6 +10,8 @@
 namespace about {
 
 inline constexpr const char* kAboutTitle = "RuvoMP3播放器 Ver " RUVOMP3_VERSION;
+// The about window's title is empty; a screen reader names it by this.
+inline constexpr const char* kAboutWindowName = "关于RuvoMP3播放器";
 
 // The program's about window, modal until closed by its button or by the
 // window system, then the system's about box. `opened` lets a caller see the

@@ -32,7 +32,8 @@ void 隐藏提示(forms::主窗口& w);
 const std::vector<ui::MenuRow<forms::主窗口操作>>& 主菜单表();
 const std::vector<ui::MenuRow<forms::主窗口操作>>& 列表菜单表();
 
-// What the help item says.
+// What the help item says, in a box of that title.
+inline constexpr const char* k帮助标题 = "帮助";
 extern const char* const k帮助文字;
 
 }  // namespace app

@@ -65,7 +65,7 @@ ui::Operation 播放器::操作(forms::主窗口操作 op) {
     case Op::弹出菜单: return run([this] { 菜单_.popup(主窗口_.窗口); });
     case Op::弹出列表操作: return run([this] { 列表操作菜单_.popup(主窗口_.窗口); });
     case Op::显示关于: return run([this] { about::显示关于(services_.对话框); });
-    case Op::帮助: return run([this] { services_.对话框.message(k帮助文字); });
+    case Op::帮助: return run([this] { services_.对话框.message(k帮助标题, k帮助文字); });
     case Op::移到顶部: return run([this] { 列表_.移到顶部(); });
     case Op::移到底部: return run([this] { 列表_.移到底部(); });
     case Op::进度时钟: return run([this] { 播放_.进度时钟(); });

@@ -168,6 +168,10 @@ const std::vector<ui::Binding<主窗口操作>>& 主窗口事件表() {
             {"列表框1", Event::EnterPressed, 主窗口操作::播放当前项},
             {"列表框1", Event::DeletePressed, 主窗口操作::删除当前项},
             {"列表框1", Event::RightPressed, 主窗口操作::弹出列表操作},
+            // The keyboard's right press: on the list its menu, anywhere else
+            // the window's.
+            {"列表框1", Event::MenuKeyPressed, 主窗口操作::弹出列表操作},
+            {"主窗口", Event::MenuKeyPressed, 主窗口操作::弹出菜单},
             {"提示标签", Event::MouseMoved, 主窗口操作::隐藏提示},
             {"时钟1", Event::Tick, 主窗口操作::进度时钟},
             {"时钟2", Event::Tick, 主窗口操作::标题时钟},

@@ -22,6 +22,11 @@ namespace playlist {
     f.文件框1.setDirectory(here);
     f.组合框1.setCurrentIndex(0);
     f.文件框1.setPattern(f.组合框1.text(0));
+    // A screen reader names each box by the label beside it.
+    f.驱动器框1.setLabel(f.标签1);
+    f.组合框1.setLabel(f.标签4);
+    f.目录框1.setLabel(f.标签3);
+    f.文件框1.setLabel(f.标签2);
 
     ui::bind(f.form, forms::打开音频文件窗口事件表(), [this](forms::打开音频文件窗口操作 op) { return 操作(op); });
 }

@@ -30,7 +30,7 @@ bool 列表文件::载入自(const std::string& 路径) {
 void 列表文件::保存播放列表() {
     const auto 路径 = 对话框_.chooseFile(w_.通用对话框2);
     if (!路径) return;
-    if (!保存到(*路径)) 对话框_.message(kSaveFailed);
+    if (!保存到(*路径)) 对话框_.message({}, kSaveFailed);
 }
 
 void 列表文件::载入播放列表() {

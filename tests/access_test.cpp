@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QListView>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -48,12 +50,18 @@ protected:
 
     // Gives `widget` the keyboard, as Tab or a click would, and types `key`.
     static void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        widget->window()->activateWindow();
-        widget->setFocus(Qt::TabFocusReason);
+        focusOn(widget);
         QTest::keyClick(widget, key, modifiers);
+    }
+    static void focusOn(QWidget* widget) {
+        widget->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(widget->window()));
+        widget->setFocus(Qt::TabFocusReason);
     }
 
     std::string started(const std::string& path) const { return "mp3 " + path + " 1"; }
+    QWidget* list() { return w().列表框1.widget(); }
+    QWidget* stopButton() { return w().停止按钮.widget(); }
 
     UrlCatcher urls;
     std::string a, b, c;
@@ -187,6 +195,7 @@ TEST_F(Access, AboutWindowReadsAsLabelsALinkAndItsButton) {
         QTimer::singleShot(0, [&f] {
             const std::vector<Node> nodes = walk(accessible(f.窗口));
             expectPlainTree(nodes, forms::关于窗口设计());
+            EXPECT_EQ(nodes.front().name, "关于RuvoMP3播放器") << "the title is empty, the name is not";
             EXPECT_EQ(showing(nodes, QAccessible::StaticText),
                       (std::vector<std::string>{"RuvoMP3播放器", "Ver 0.80", "作者：Ruvo"}));
             EXPECT_EQ(showing(nodes, QAccessible::Button), (std::vector<std::string>{"确定"}));
@@ -196,14 +205,65 @@ TEST_F(Access, AboutWindowReadsAsLabelsALinkAndItsButton) {
     });
 }
 
+// Each box is named by the label beside it, not by what it shows, and the
+// label says which box it labels; the two choices name their labels too
+// and tell what is chosen as their value.
 TEST_F(Access, AddFilesWindowReadsWithoutDesignNames) {
     playlist::添加文件窗口 window(w().列表框1);
-    window.窗体().窗口.show();
-    const std::vector<Node> nodes = walk(accessible(window.窗体().窗口));
+    auto& f = window.窗体();
+    f.窗口.show();
+    const std::vector<Node> nodes = walk(accessible(f.窗口));
     expectPlainTree(nodes, forms::打开音频文件窗口设计());
     EXPECT_EQ(showing(nodes, QAccessible::StaticText),
               (std::vector<std::string>{"请选择盘符:", "请选择文件类型:", "请选择目录:", "请选择文件:"}));
     EXPECT_EQ(showing(nodes, QAccessible::Button), (std::vector<std::string>{"确定", "取消"}));
+    EXPECT_EQ(showing(nodes, QAccessible::ComboBox), (std::vector<std::string>{"请选择盘符", "请选择文件类型"}));
+    EXPECT_EQ(showing(nodes, QAccessible::Tree), (std::vector<std::string>{"请选择目录"}));
+    EXPECT_EQ(showing(nodes, QAccessible::List), (std::vector<std::string>{"请选择文件"}));
+
+    const struct {
+        ui::Label& label;
+        ui::Control& box;
+        bool boxNamesItsLabel;
+    } ties[] = {
+        {f.标签1, f.驱动器框1, true},
+        {f.标签4, f.组合框1, true},
+        {f.标签3, f.目录框1, false},
+        {f.标签2, f.文件框1, false},
+    };
+    for (const auto& tie : ties) {
+        SCOPED_TRACE(tie.label.caption());
+        const auto labelled = accessible(tie.label)->relations(QAccessible::Labelled);
+        ASSERT_EQ(labelled.size(), 1);
+        EXPECT_EQ(labelled.front().first, accessible(tie.box));
+        if (!tie.boxNamesItsLabel) continue;
+        const auto label = accessible(tie.box)->relations(QAccessible::Label);
+        ASSERT_EQ(label.size(), 1);
+        EXPECT_EQ(label.front().first, accessible(tie.label));
+    }
+    EXPECT_EQ(accessible(f.组合框1)->text(QAccessible::Value).toStdString(), "*.mp3");
+    f.组合框1.choose(2);
+    EXPECT_EQ(accessible(f.组合框1)->text(QAccessible::Name).toStdString(), "请选择文件类型");
+    EXPECT_EQ(accessible(f.组合框1)->text(QAccessible::Value).toStdString(), "*.mid");
+}
+
+// The help box is titled, so a reader names it by its title and not by its
+// whole text.
+TEST_F(Access, HelpBoxIsNamedByItsTitle) {
+    player->菜单().choose(14);
+    EXPECT_EQ(dialogs.messageTitles, (std::vector<std::string>{"帮助"}));
+
+    std::string title, name;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle().toStdString();
+        name = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name).toStdString();
+        box->close();
+    });
+    platform::qtDialogs()->message("帮助", app::k帮助文字);
+    EXPECT_EQ(title, "帮助");
+    EXPECT_EQ(name, "帮助");
 }
 
 // A reader's press runs what a click runs.
@@ -361,6 +421,181 @@ TEST_F(Access, AboutWindowTakesEscapeAndEnter) {
         EXPECT_EQ(urls.opened, c.opens ? std::vector<std::string>{forms::kMakerWebSite} : std::vector<std::string>{})
             << c.what;
     }
+}
+
+// ---- The menus from the keyboard
+
+// Runs `use` on the popup menu once it shows, from inside its own loop. Set
+// up just before the key: the next pass of the event loop looks for it.
+void whenMenuShows(std::function<void(QMenu&)> use) {
+    QTimer::singleShot(0, [use = std::move(use)] {
+        const bool shown = testing_support::waitUntil(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        ASSERT_TRUE(shown) << "no menu";
+        use(*qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    });
+}
+
+// Where the keyboard stands on the list: its current row, or the first.
+QRect rowOnScreen(ui::ListBox& list, int row) {
+    auto* view = static_cast<QListView*>(list.widget());
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+QRect onScreen(QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+
+// The menu key and Shift+F10 open the menu a right press would open on the
+// focused control, below it, with its first item active; Escape closes it
+// and leaves the keyboard where it was, with no item made current.
+TEST_F(Access, MenuKeysOpenTheFocusedControlsMenuBelowIt) {
+    const auto emptiedList = [&] {
+        w().列表框1.clear();
+        return w().列表框1.widget();
+    };
+    const auto listTop = [&] {
+        QWidget* rows = static_cast<QListView*>(w().列表框1.widget())->viewport();
+        return QRect(rows->mapToGlobal(QPoint(0, 0)), QSize(rows->width(), 0));
+    };
+    const struct {
+        const char* what;
+        std::function<QWidget*()> focus;
+        int current;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* firstItem;
+        std::function<QRect()> below;
+    } cases[] = {
+        {"menu key on the list, none current", [&] { return w().列表框1.widget(); }, -1, Qt::Key_Menu, Qt::NoModifier,
+         "移到顶部", [&] { return rowOnScreen(w().列表框1, 0); }},
+        {"Shift+F10 on the list, the third current", [&] { return w().列表框1.widget(); }, 2, Qt::Key_F10,
+         Qt::ShiftModifier, "移到顶部", [&] { return rowOnScreen(w().列表框1, 2); }},
+        {"menu key on 播放", [&] { return w().播放按钮.widget(); }, -1, Qt::Key_Menu, Qt::NoModifier, "打开文件",
+         [&] { return onScreen(w().播放按钮.widget()); }},
+        {"Shift+F10 on a link", [&] { return w().超级链接框2.widget(); }, 1, Qt::Key_F10, Qt::ShiftModifier, "打开文件",
+         [&] { return onScreen(w().超级链接框2.widget()); }},
+        // With no row to stand on, the menu opens at the top of the list.
+        {"menu key on the emptied list", emptiedList, -1, Qt::Key_Menu, Qt::NoModifier, "移到顶部", listTop},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        w().列表框1.setCurrentIndex(one.current);
+        QWidget* focus = one.focus();
+        const std::vector<std::string> before = w().列表框1.items();
+        focusOn(focus);
+        std::string first, active;
+        QPoint at, expected;
+        whenMenuShows([&](QMenu& menu) {
+            first = menu.actions().front()->text().toStdString();
+            active = menu.activeAction() ? menu.activeAction()->text().toStdString() : "";
+            at = menu.geometry().topLeft();
+            expected = one.below().bottomLeft() + QPoint(0, 1);  // just below
+            QTest::keyClick(&menu, Qt::Key_Escape);
+        });
+        QTest::keyClick(focus, one.key, one.modifiers);
+        EXPECT_EQ(first, one.firstItem);
+        EXPECT_EQ(active, one.firstItem);
+        EXPECT_EQ(at, expected);
+        // The window system gives the window back the keyboard, which the
+        // offscreen one leaves to the end-to-end tests.
+        EXPECT_EQ(focus->window()->focusWidget(), focus);
+        EXPECT_EQ(w().列表框1.currentIndex(), one.current);
+        EXPECT_EQ(w().列表框1.items(), before) << "Escape ran an item";
+        EXPECT_EQ(audio.calls, std::vector<std::string>{});
+    }
+}
+
+// What is chosen from a menu opened by a key runs, as a click on it would:
+// Enter at once takes the first item, the arrows and an item's letter reach
+// the others.
+TEST_F(Access, ItemsChosenFromTheKeyboardRun) {
+    const struct {
+        const char* what;
+        std::function<QWidget*()> focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<Qt::Key> choice;
+        std::function<void()> expect;
+    } cases[] = {
+        {"Enter on the list menu's first item",
+         [&] { return list(); },
+         Qt::Key_Menu,
+         Qt::NoModifier,
+         {Qt::Key_Return},
+         [&] {
+             EXPECT_EQ(w().列表框1.items(), (std::vector<std::string>{b, a, c}));
+         }},
+        {"清    空, four down",
+         [&] { return list(); },
+         Qt::Key_F10,
+         Qt::ShiftModifier,
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return},
+         [&] { EXPECT_EQ(w().列表框1.count(), 0); }},
+        {"播放[&P] by its letter",
+         [&] { return stopButton(); },
+         Qt::Key_Menu,
+         Qt::NoModifier,
+         {Qt::Key_P},
+         [&] { EXPECT_EQ(audio.playing(), started(b)); }},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.what);
+        w().列表框1.clear();
+        fill({a, b, c});
+        w().列表框1.setCurrentIndex(1);
+        audio.calls.clear();
+        QWidget* focus = one.focus();
+        focusOn(focus);
+        whenMenuShows([&](QMenu& menu) {
+            for (Qt::Key key : one.choice) QTest::keyClick(&menu, key);
+        });
+        QTest::keyClick(focus, one.key, one.modifiers);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        one.expect();
+    }
+}
+
+// Keys that only look like the menu's open none; a right press afterwards
+// still opens its menu at the pointer, not where a key left off.
+TEST_F(Access, OnlyTheMenuKeysOpenMenus) {
+    std::vector<std::string> opened;
+    for (ui::PopupMenu* menu : {&player->菜单(), &player->列表操作菜单()})
+        menu->chooser = [&](const ui::PopupMenu& m) {
+            opened.push_back(m.caption());
+            return -1;
+        };
+    press(list(), Qt::Key_F10);
+    press(list(), Qt::Key_Menu, Qt::ControlModifier);
+    press(stopButton(), Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(opened, std::vector<std::string>{});
+    press(list(), Qt::Key_Menu);
+    press(stopButton(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(opened, (std::vector<std::string>{"列表操作", "菜单"}));
+    EXPECT_EQ(ui::MenuAtKeyboard::take(), std::nullopt) << "a menu was asked for and not shown";
+}
+
+// With nothing current, the keyboard's focus shows on the first row, which
+// Down then makes current; no row is current only for showing it.
+TEST_F(Access, FocusShowsOnTheFirstRowWhileNoneIsCurrent) {
+    QWidget* view = list();
+    const QRect first = rowOnScreen(w().列表框1, 0).translated(-view->mapToGlobal(QPoint(0, 0)));
+    focusOn(w().播放按钮.widget());
+    const QImage without = view->grab().toImage();
+    focusOn(view);
+    ASSERT_TRUE(view->hasFocus());
+    const QImage with = view->grab().toImage();
+    EXPECT_EQ(w().列表框1.currentIndex(), -1);
+
+    ASSERT_EQ(with.size(), without.size());
+    int changedInRow = 0, changedElsewhere = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) ++(first.contains(x, y) ? changedInRow : changedElsewhere);
+    EXPECT_GT(changedInRow, 0) << "the focus does not show on the first row";
+    EXPECT_EQ(changedElsewhere, 0);
+
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(w().列表框1.currentIndex(), 0);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace ui {
@@ -16,6 +19,8 @@ namespace {
 struct Mark {
     AccessiblePart part;
     bool showing = false;  // a label's, as a reader was last told
+    // A label's box, or a box's label.
+    QPointer<QWidget> tied = nullptr;
 };
 
 // Kept beside the widgets rather than in them: a widget on its way out has
@@ -83,6 +88,7 @@ QAccessible::Role roleOf(AccessiblePart part) {
     case AccessiblePart::Text: return QAccessible::StaticText;
     case AccessiblePart::Button: return QAccessible::Button;
     case AccessiblePart::Link: return QAccessible::Link;
+    case AccessiblePart::Choice: return QAccessible::ComboBox;
     case AccessiblePart::Decoration: return QAccessible::Pane;
     }
     return QAccessible::Client;
@@ -106,28 +112,68 @@ public:
         return state;
     }
 
+    QString text(QAccessible::Text t) const override {
+        // A choice is named by its label; the text chosen is its value, and
+        // its description unless it has one of its own.
+        const bool chosen = t == QAccessible::Value ||
+                            (t == QAccessible::Description && widget()->accessibleDescription().isEmpty());
+        if (auto* box = choice(); box && chosen) return box->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match = QAccessible::AllRelations) const override {
+        auto related = QAccessibleWidget::relations(match);
+        const Mark* mark = markOf(widget());
+        if (!mark || !mark->tied) return related;
+        // The relation says what the other one is to this one.
+        const QAccessible::Relation tie = part_ == AccessiblePart::Text ? QAccessible::Labelled : QAccessible::Label;
+        if (match & tie) related.append({QAccessible::queryAccessibleInterface(mark->tied), tie});
+        return related;
+    }
+
     QAccessibleInterface* parent() const override {
         if (widget()->isWindow()) return QAccessibleWidget::parent();
         return QAccessible::queryAccessibleInterface(shownParent(widget()));
     }
-    int childCount() const override { return static_cast<int>(shownChildren(widget()).size()); }
+    // A choice holds the list it drops down; the list names the choice as
+    // its parent.
+    int childCount() const override {
+        if (choice()) return 1;
+        return static_cast<int>(shownChildren(widget()).size());
+    }
     QAccessibleInterface* child(int index) const override {
+        if (auto* box = choice()) return index == 0 ? QAccessible::queryAccessibleInterface(box->view()) : nullptr;
         const QList<QWidget*> shown = shownChildren(widget());
         if (index < 0 || index >= shown.size()) return nullptr;
         return QAccessible::queryAccessibleInterface(shown.at(index));
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (!child || !child->object() || !child->object()->isWidgetType()) return -1;
+        if (auto* box = choice()) return child->object() == box->view() ? 0 : -1;
         return static_cast<int>(shownChildren(widget()).indexOf(static_cast<QWidget*>(child->object())));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (choice()) return nullptr;
+        return QAccessibleWidget::childAt(x, y);
     }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
+        if (choice()) names = QStringList{showMenuAction(), pressAction()} + names;
         if (pressable()) names.prepend(pressAction());
         return names;
     }
-    // A press is the Enter key on the widget, which runs what a click runs.
+    // A press is the Enter key on the widget, which runs what a click runs;
+    // on a choice it drops the list down or takes it back.
     void doAction(const QString& name) override {
+        if (auto* box = choice(); box && (name == pressAction() || name == showMenuAction())) {
+            if (box->view()->isVisible())
+                box->hidePopup();
+            else
+                box->showPopup();
+            return;
+        }
         if (name != pressAction() || !pressable()) {
             QAccessibleWidget::doAction(name);
             return;
@@ -141,6 +187,8 @@ public:
     }
 
 private:
+    QComboBox* choice() const { return part_ == AccessiblePart::Choice ? qobject_cast<QComboBox*>(widget()) : nullptr; }
+
     bool pressable() const {
         return (part_ == AccessiblePart::Button || part_ == AccessiblePart::Link) && widget()->isEnabled();
     }
@@ -167,6 +215,13 @@ void markAccessible(QWidget* widget, AccessiblePart part) {
     (void)installed;
     marks().insert(widget, Mark{part, part == AccessiblePart::Text && labelShows(widget)});
     QObject::connect(widget, &QObject::destroyed, [widget] { marks().remove(widget); });
+}
+
+void tieLabel(QWidget* label, QWidget* box) {
+    for (auto [one, other] : {std::pair{label, box}, std::pair{box, label}}) {
+        auto it = marks().find(one);
+        if (it != marks().end()) it->tied = other;
+    }
 }
 
 void noteAccessibleShowing(QWidget* label) {

@@ -18,6 +18,9 @@ enum class AccessiblePart {
     Button,
     // A link, read by its text and followed as a click follows it.
     Link,
+    // A box to choose one of a few texts from (the drive and type boxes),
+    // read by its name, the chosen text as its value.
+    Choice,
     // A canvas, a shape, a picture or the hidden track bar: not in the tree.
     Decoration,
 };
@@ -29,5 +32,11 @@ void markAccessible(QWidget* widget, AccessiblePart part);
 // A label calls this when its text or its size changed: a reader is told when
 // it starts or stops showing.
 void noteAccessibleShowing(QWidget* label);
+
+// Ties a label to the box it names. The label tells a reader which box it
+// labels; a box of ours (a choice) tells which label labels it. Qt's own
+// tree and list views report no relations of their own, so those are found
+// through their labels.
+void tieLabel(QWidget* label, QWidget* box);
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "platform/ui/empty_title.h"
 #include "platform/ui/event_loop.h"
 #include "platform/ui/fonts.h"
 
@@ -21,6 +22,7 @@ Application::Application(int& argc, char** argv, const std::string& name, const 
     if (!userChose) qputenv("QT_XCB_NO_MITSHM", "1");
     application_ = std::make_unique<QApplication>(argc, argv);
     if (!userChose) qunsetenv("QT_XCB_NO_MITSHM");
+    rememberArguments(argv);
     QApplication::setApplicationName(QString::fromStdString(name));
     QApplication::setDesktopFileName(QString::fromStdString(desktopEntry));
     QIcon icon;

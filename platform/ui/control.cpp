@@ -8,6 +8,11 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <optional>
+
+#include "platform/ui/accessible.h"
+#include "platform/ui/label.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/ui/qt_support.h"
 
 namespace ui {
@@ -32,6 +37,7 @@ const char* eventName(Event event) {
     case Event::EnterPressed: return "EnterPressed";
     case Event::DeletePressed: return "DeletePressed";
     case Event::EscapePressed: return "EscapePressed";
+    case Event::MenuKeyPressed: return "MenuKeyPressed";
     }
     return "?";
 }
@@ -98,16 +104,35 @@ public:
             hook = &control_.deletePressed_;
         } else if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Escape) {
             hook = &control_.escapePressed_;
+        } else if (isMenuKey(key)) {
+            hook = &control_.menuKeyPressed_;
         }
         if (!hook || !*hook) return false;
         key->accept();
         // A copy: the hook may close the window and so end the control.
         const Hook run = *hook;
+        std::optional<MenuAtKeyboard> menuAt;
+        if (hook == &control_.menuKeyPressed_) menuAt.emplace(menuPoint());
         run();
         return true;
     }
 
 private:
+    static bool isMenuKey(const QKeyEvent* key) {
+        return (key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier) ||
+               (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+    }
+
+    // Just below the control that has the keyboard: this one, or the child
+    // of this window whose unused key came on to it.
+    QPoint menuPoint() const {
+        QWidget* own = control_.widget();
+        QWidget* focus = own->window()->focusWidget();
+        const bool child = focus && focus != own && own->isAncestorOf(focus);
+        const QRect area = child ? focus->rect() : control_.keyboardArea();
+        return (child ? focus : own)->mapToGlobal(area.bottomLeft() + QPoint(0, 1));
+    }
+
     Control& control_;
 };
 
@@ -149,6 +174,14 @@ void Control::setAccessibleName(std::string_view name) {
     widget_->setAccessibleName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
 
+void Control::setLabel(const Label& label) {
+    QString name = qtext(label.caption()).trimmed();
+    for (const QChar colon : {QChar(u':'), QChar(u'\uFF1A')})
+        if (name.endsWith(colon)) name.chop(1);
+    widget_->setAccessibleName(name);
+    tieLabel(label.widget(), widget());
+}
+
 bool Control::setKeyHook(Hook& slot, Hook hook) {
     slot = std::move(hook);
     if (!keys_) {
@@ -168,6 +201,7 @@ bool Control::setHook(Event event, Hook hook) {
     case Event::EnterPressed: return setKeyHook(enterPressed_, std::move(hook));
     case Event::DeletePressed: return setKeyHook(deletePressed_, std::move(hook));
     case Event::EscapePressed: return setKeyHook(escapePressed_, std::move(hook));
+    case Event::MenuKeyPressed: return setKeyHook(menuKeyPressed_, std::move(hook));
     default: return false;
     }
 }

@@ -40,13 +40,15 @@ enum class Event {
     ItemChosen,
     DriveChanged,
     DirectoryChanged,
-    // Keys: a control gets those typed while it has the keyboard, a window
-    // those that none of its controls used.
     // Files or folders from a file manager, dropped on the control.
     FilesDropped,
+    // Keys: a control gets those typed while it has the keyboard, a window
+    // those that none of its controls used.
     EnterPressed,
     DeletePressed,
     EscapePressed,
+    // The menu key or Shift+F10: the keyboard's right press.
+    MenuKeyPressed,
 };
 
 // The event's name as the designs' tables spell it, for messages.
@@ -74,6 +76,7 @@ private:
 
 class EventFilter;
 class KeyFilter;
+class Label;
 
 class Control : public Element {
 public:
@@ -104,6 +107,9 @@ public:
     bool setHook(Event event, Hook hook) override;
 
     void setAccessibleName(std::string_view name);
+    // Names the control by the label beside it, its caption without the
+    // colon, and tells a screen reader that the label labels it.
+    void setLabel(const Label& label);
     // Marks the control as one that ends the program: a press on it is never
     // held back while work runs beside the window (event_loop.h).
     void setEndsProgram();
@@ -112,6 +118,9 @@ protected:
     // Called on a left press after the design's hook; kinds that drag the
     // window override it.
     virtual void afterLeftPress() {}
+    // The part of the control that has the keyboard, in its widget's
+    // coordinates: a menu asked for from the keyboard opens below it.
+    virtual QRect keyboardArea() const { return widget()->rect(); }
 
     Hook leftPressed_, leftReleased_, doubleClick_, rightPressed_, mouseMoved_;
 
@@ -124,7 +133,7 @@ private:
     std::unique_ptr<EventFilter> filter_;
     // Made with the first key the design binds.
     std::unique_ptr<KeyFilter> keys_;
-    Hook enterPressed_, deletePressed_, escapePressed_;
+    Hook enterPressed_, deletePressed_, escapePressed_, menuKeyPressed_;
     Mouse mouse_;
 };
 

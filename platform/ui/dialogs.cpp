@@ -83,9 +83,10 @@ public:
         return dialog.selectedFiles().front().toStdString();
     }
 
-    void message(const std::string& text) override {
+    void message(const std::string& title, const std::string& text) override {
         speakChinese();
-        QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(text), QMessageBox::Ok, parent());
+        QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+                        QMessageBox::Ok, parent());
         box.exec();
     }
 

@@ -19,8 +19,9 @@ public:
     // dialog adds the filter's extension to a name typed without one and asks
     // before replacing a file; an open dialog accepts only existing files.
     virtual std::optional<std::string> chooseFile(const ui::FileDialogSpec& dialog) = 0;
-    // Shows the text with an OK button and returns when it is closed.
-    virtual void message(const std::string& text) = 0;
+    // Shows the text with an OK button and returns when it is closed. An
+    // empty title leaves the box the toolkit's own.
+    virtual void message(const std::string& title, const std::string& text) = 0;
     // The standard about box with the program's title and a few lines.
     virtual void about(const std::string& title, const std::string& text) = 0;
 };

@@ -2,6 +2,7 @@
 #include "platform/ui/empty_title.h"
 
 #include <QGuiApplication>
+#include <QString>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -12,6 +13,8 @@
 namespace ui {
 
 namespace {
+
+char** arguments = nullptr;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -36,6 +39,29 @@ void showEmptyTitleAsEmpty(QWidget* window) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netWmName, utf8, 8, 0, nullptr);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(connection);
+}
+
+void rememberArguments(char** argv) { arguments = argv; }
+
+// Qt puts the application's name in place of an empty title, and when the
+// name is set empty it takes the file name of argv[0] instead. With argv[0]
+// an empty text for that moment, the name is empty for as long as the
+// window's change takes, and so is the title that Qt sends.
+void keepEmptyTitle(QWidget* window, const QString& title, const std::function<void()>& change) {
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (!wayland || !title.isEmpty() || !window->isWindow() || !arguments || !arguments[0]) {
+        change();
+        showEmptyTitleAsEmpty(window);
+        return;
+    }
+    const QString name = QCoreApplication::applicationName();
+    char* const command = arguments[0];
+    static char nothing[] = "";
+    arguments[0] = nothing;
+    QCoreApplication::setApplicationName(QString());
+    arguments[0] = command;
+    change();
+    QCoreApplication::setApplicationName(name);
 }
 
 }  // namespace ui

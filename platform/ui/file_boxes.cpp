@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/system/file_search.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/folder_reader.h"
 #include "platform/ui/free_aside.h"
 #include "platform/ui/shown_text.h"
@@ -33,6 +34,7 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 ComboBox::ComboBox(std::string name, QWidget* parent)
     : Control(std::move(name), new QComboBox(parent), Mouse::Interactive) {
     box_ = static_cast<QComboBox*>(widget());
+    markAccessible(box_, AccessiblePart::Choice);
     QObject::connect(box_, &QComboBox::activated, [this](int) {
         if (chosen_) chosen_();
     });
@@ -69,6 +71,7 @@ bool ComboBox::setHook(Event event, Hook hook) {
 DriveBox::DriveBox(std::string name, QWidget* parent)
     : Control(std::move(name), new QComboBox(parent), Mouse::Interactive) {
     box_ = static_cast<QComboBox*>(widget());
+    markAccessible(box_, AccessiblePart::Choice);
     for (const auto& root : platform::mountedVolumes()) box_->addItem(qtext(root));
     QObject::connect(box_, &QComboBox::activated, [this](int) {
         if (changed_) changed_();

@@ -9,6 +9,8 @@
 #include <QDropEvent>
 #include <QListView>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 #include <functional>
@@ -99,11 +101,21 @@ std::vector<std::string> droppedPaths(const QMimeData* data) {
 
 // A list view that gets the keyboard focus makes its first row current when
 // none is; here no item becomes current unless the user or the program picks
-// one (closing a popup menu over the list gives it the focus back).
+// one (closing a popup menu over the list gives it the focus back). The focus
+// shows on the first row all the same, where Down goes from there.
 class PlainListView : public QListView {
 public:
     using QListView::QListView;
     std::function<void(std::vector<std::string>)> dropped;
+
+    // The row that has the keyboard, in the view's own coordinates; on an
+    // empty list, a line along its top.
+    QRect focusRow() const {
+        const QModelIndex current = currentIndex();
+        const QRect row = visualRect(current.isValid() ? current : model()->index(0, 0));
+        return row.isValid() ? row.translated(viewport()->pos())
+                             : QRect(viewport()->pos(), QSize(viewport()->width(), 0));
+    }
 
 protected:
     // Only a list of local files is taken; the list's own items are never
@@ -125,6 +137,26 @@ protected:
         const bool noneCurrent = !currentIndex().isValid();
         QListView::focusInEvent(event);
         if (noneCurrent && currentIndex().isValid()) selectionModel()->setCurrentIndex({}, QItemSelectionModel::Clear);
+    }
+
+    // Drawn as the item delegate draws the focus on a current row.
+    void paintEvent(QPaintEvent* event) override {
+        QListView::paintEvent(event);
+        if (!hasFocus() || currentIndex().isValid() || model()->rowCount() == 0) return;
+        QPainter painter(viewport());
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = visualRect(model()->index(0, 0));
+        option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        option.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+
+    // The first row's focus comes and goes with no row of its own changing.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QListView::currentChanged(current, previous);
+        if ((!current.isValid() || !previous.isValid()) && model()->rowCount() > 0)
+            viewport()->update(visualRect(model()->index(0, 0)));
     }
 };
 }  // namespace
@@ -160,6 +192,11 @@ ListBox::ListBox(std::string name, QListView* list)
             selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
         if (selectionChanged_) selectionChanged_();
     });
+}
+
+QRect ListBox::keyboardArea() const {
+    if (auto* view = dynamic_cast<PlainListView*>(list_)) return view->focusRow();
+    return Control::keyboardArea();
 }
 
 int ListBox::count() const { return model_->count(); }

@@ -49,6 +49,11 @@ public:
     // reading a list of millions after every change.
     void watchKind(std::function<bool(std::string_view)> isOfKind, std::function<void(bool)> changed);
 
+protected:
+    // The row that has the keyboard: the current one, or the first while
+    // none is current.
+    QRect keyboardArea() const override;
+
 private:
     ListBox(std::string name, QListView* list);
     QListView* list_;

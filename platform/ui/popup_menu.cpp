@@ -4,7 +4,20 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <utility>
+
 namespace ui {
+
+namespace {
+std::optional<QPoint>& keyboardPoint() {
+    static std::optional<QPoint> point;
+    return point;
+}
+}  // namespace
+
+MenuAtKeyboard::MenuAtKeyboard(QPoint point) : outer_(keyboardPoint()) { keyboardPoint() = point; }
+MenuAtKeyboard::~MenuAtKeyboard() { keyboardPoint() = outer_; }
+std::optional<QPoint> MenuAtKeyboard::take() { return std::exchange(keyboardPoint(), std::nullopt); }
 
 void PopupMenu::popup(QWidget* owner) {
     int chosen = -1;
@@ -17,7 +30,16 @@ void PopupMenu::popup(QWidget* owner) {
             actions.push_back(item.caption == "-" ? menu.addSeparator()
                                                   : menu.addAction(QString::fromStdString(item.caption)));
         }
-        QAction* picked = menu.exec(QCursor::pos());
+        const std::optional<QPoint> at = MenuAtKeyboard::take();
+        // From the keyboard, as a menu bar's menu opens: Enter chooses the
+        // first item and the arrows move on from it.
+        if (at)
+            for (size_t i = 0; i < items_.size(); ++i)
+                if (items_[i].caption != "-") {
+                    menu.setActiveAction(actions[i]);
+                    break;
+                }
+        QAction* picked = menu.exec(at.value_or(QCursor::pos()));
         for (size_t i = 0; i < actions.size(); ++i)
             if (picked && actions[i] == picked) chosen = static_cast<int>(i);
     }

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A popup menu: items shown at the mouse pointer, each running its operation
-// once when chosen. A caption of a single "-" is a separator; an ampersand
-// marks the item's access key.
+// A popup menu: items shown at the mouse pointer, or at the control that has
+// the keyboard when a key asked for it, each running its operation once when
+// chosen. A caption of a single "-" is a separator; an ampersand marks the
+// item's access key.
+
+#include <QPoint>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,23 @@
 class QWidget;
 
 namespace ui {
+
+// While a key asks for a menu (the menu key, Shift+F10), the point on the
+// screen where the menu it shows opens, with its first item active; a menu
+// that an item of that one opens later goes to the pointer again.
+class MenuAtKeyboard {
+public:
+    explicit MenuAtKeyboard(QPoint point);
+    ~MenuAtKeyboard();
+    MenuAtKeyboard(const MenuAtKeyboard&) = delete;
+    MenuAtKeyboard& operator=(const MenuAtKeyboard&) = delete;
+
+    // The point, once: the next call gives none.
+    static std::optional<QPoint> take();
+
+private:
+    std::optional<QPoint> outer_;
+};
 
 class PopupMenu {
 public:
@@ -27,8 +48,8 @@ public:
     void add(std::string caption, Hook run) { items_.push_back({std::move(caption), std::move(run)}); }
     const std::vector<Item>& items() const { return items_; }
 
-    // Shows the menu at the pointer and runs the chosen item; dismissing it
-    // runs nothing.
+    // Shows the menu at the pointer, or where MenuAtKeyboard says, and runs
+    // the chosen item; dismissing it runs nothing.
     void popup(QWidget* owner);
     // The same, over a window of a design.
     void popup(const Control& owner) { popup(owner.widget()); }

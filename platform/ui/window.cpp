@@ -43,6 +43,12 @@ protected:
         QWidget::showEvent(event);
         showEmptyTitleAsEmpty(this);
     }
+
+public:
+    // Every way of showing a window comes through here.
+    void setVisible(bool visible) override {
+        keepEmptyTitle(this, windowTitle(), [this, visible] { QWidget::setVisible(visible); });
+    }
 };
 
 }  // namespace
@@ -54,8 +60,9 @@ Window::Window(std::string name, QWidget* parent) : Control(std::move(name), new
 
 std::string Window::title() const { return widget()->windowTitle().toStdString(); }
 void Window::setTitle(const std::string& title) {
-    widget()->setWindowTitle(qtext(title));
-    showEmptyTitleAsEmpty(widget());
+    QWidget* w = widget();
+    const QString text = qtext(title);
+    keepEmptyTitle(w, text, [w, &text] { w->setWindowTitle(text); });
 }
 
 void Window::setSize(int width, int height) { widget()->setFixedSize(width, height); }

@@ -3,6 +3,8 @@
 # Reads a running program's accessibility tree over AT-SPI, as a screen reader
 # does, and prints it, one object a line, indented by depth:
 #   role | name | showing or hidden | width x height
+# followed, for an object tied to a label, by " | labelled by NAME" or
+# " | label for NAME".
 # Used by accessibility_test.sh; waits up to DEADLINE seconds for the program
 # (by process id) to appear on the bus with a window named WINDOW.
 # usage: a11y_tree.py PID WINDOW DEADLINE
@@ -10,6 +12,9 @@ import sys
 import time
 
 import pyatspi
+
+
+RELATIONS = {pyatspi.RELATION_LABELLED_BY: "labelled by", pyatspi.RELATION_LABEL_FOR: "label for"}
 
 
 def application(pid):
@@ -36,8 +41,12 @@ def describe(node, depth, lines):
         size = f"{extents.width}x{extents.height}"
     except NotImplementedError:
         size = "-"
-    lines.append("  " * depth + " | ".join(
-        [node.getRoleName(), node.name, "showing" if showing else "hidden", size]))
+    fields = [node.getRoleName(), node.name, "showing" if showing else "hidden", size]
+    for relation in node.getRelationSet():
+        kind = RELATIONS.get(relation.getRelationType())
+        if kind:
+            fields += [f"{kind} {relation.getTarget(i).name}" for i in range(relation.getNTargets())]
+    lines.append("  " * depth + " | ".join(fields))
     # A tree is never this deep; a loop in it would be.
     if depth > 40:
         lines.append("TOO DEEP")

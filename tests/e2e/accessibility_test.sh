@@ -6,7 +6,9 @@
 # buttons by their hints, no control by the name it has in the design, and
 # nothing that only decorates the skin (panels, shapes, pictures, the bars of
 # height 0, the hidden track bar) among what shows. Then the same for the
-# about window.
+# about window, named though its title is empty; the help box, named by its
+# title; and the add-files window, whose boxes are named by their labels and
+# tied to them. The later windows are opened from the keyboard.
 # Usage: accessibility_test.sh PLAYER
 set -euo pipefail
 here=$(dirname "$0")
@@ -78,6 +80,24 @@ report() {
   exit 1
 }
 
+# What shows of the player's windows, read afresh into $tree.
+read_tree() {
+  tree=$(x "$PYTHON" "$here/a11y_tree.py" "$pid" RuvoMP3播放器 $((E2E_WAIT - 5))) || return 1
+}
+window_shown() {
+  e2e_running "$E2E_PLAYER_PID" || return 2
+  read_tree && grep -qE -- "$1" <<<"$tree"
+}
+window_gone() {
+  e2e_running "$E2E_PLAYER_PID" || return 2
+  read_tree && ! grep -qE -- "$1" <<<"$tree"
+}
+# Showing boxes and buttons of $tree that a reader would meet without a name.
+unnamed_boxes() {
+  grep -E '^ +(combo box|tree|list|push button|check box|text) \|  \| showing' <<<"$tree" | head -n 3 || true
+}
+declare -A label_sizes=([请选择盘符]=81x19 [请选择文件类型]=98x19 [请选择目录]=81x19 [请选择文件]=81x19)
+
 e2e_start_display
 pl_start_bus
 a11y_start_bus
@@ -127,6 +147,7 @@ about_open() {
 }
 e2e_until "$E2E_WAIT" about_open || e2e_fail "no about window in the tree: $tree"
 tree=$(sed -n '/^  dialog |/,/^  [^ ]/p' <<<"$tree")
+check "the about window is not named 关于RuvoMP3播放器" grep -qE '^  dialog \| 关于RuvoMP3播放器 \| showing \|' <<<"$tree"
 for text in RuvoMP3播放器 'Ver 0.80' 作者：Ruvo; do
   check "no showing label '$text' in the about window" grep -qE "^    label \| $text \| showing \|" <<<"$tree"
 done
@@ -135,3 +156,57 @@ check "no button '确定' in the about window" has_line '    push button | 确�
 common_checks
 report
 echo "ok - the about window reads as three labels, a link and 确定, without its picture"
+
+# Escape closes the about window, Enter the about box after it; the
+# keyboard is back on 打开, where it was at the start.
+x xdotool key Escape
+e2e_until "$E2E_WAIT" window_gone '^  dialog \| 关于' || e2e_fail "the about window stayed after Escape"
+e2e_until "$E2E_WAIT" window_shown '^  [a-z ]+ \| RuvoMP3播放器 Ver 0.80 \|' || e2e_fail "no about box: $tree"
+x xdotool key Return
+e2e_until "$E2E_WAIT" window_gone '\| RuvoMP3播放器 Ver 0.80 \|' || e2e_fail "the about box stayed after Enter"
+
+# The help box, through the menu key and 帮助[&H]'s letter.
+x xdotool key Menu
+e2e_until "$E2E_WAIT" menu_shown || e2e_fail "no menu after the menu key on 打开"
+x xdotool key h
+e2e_until "$E2E_WAIT" window_shown '^  alert \| 帮助 \| showing \|' || e2e_fail "no help box named 帮助 in the tree: $tree"
+tree=$(sed -n '/^  alert | 帮助 |/,/^  [^ ]/p' <<<"$tree")
+# The text runs over many lines: its label's line begins with the first and
+# its state follows the last.
+help_text_shown() {
+  local pattern=$'\n    label [|] 打开：[^|]*移动窗口。 [|] showing [|]'
+  [[ $tree =~ $pattern ]]
+}
+check "no showing label holding the help's text" help_text_shown
+check "no button '确定' in the help box" grep -qE '^ +push button \| 确定 \| showing \|' <<<"$tree"
+check "a box without a name in the help box: $(unnamed_boxes)" test -z "$(unnamed_boxes)"
+report
+x xdotool key Return
+e2e_until "$E2E_WAIT" window_gone '^  alert \| 帮助 \|' || e2e_fail "the help box stayed after Enter"
+echo "ok - the help box is named 帮助 and reads as its text and 确定"
+
+# The add-files window, from Enter on 打开. Each box is named by its label
+# and the label says which box it labels; the two choices also name the
+# label that labels them. Qt's own folder tree and file list have no way to
+# name their label, so they are found through it.
+x xdotool key Return
+e2e_until "$E2E_WAIT" window_shown '^  dialog \| 打开音频文件 \| showing \|' || e2e_fail "no add-files window in the tree: $tree"
+tree=$(sed -n '/^  dialog | 打开音频文件 |/,/^  [^ ]/p' <<<"$tree")
+for tie in 盘符:'combo box' 文件类型:'combo box' 目录:tree 文件:list; do
+  what=请选择${tie%%:*} role=${tie#*:}
+  check "no label '$what:' for the box '$what'" has_line "    label | $what: | showing | ${label_sizes[$what]} | label for $what"
+  if [[ $role == 'combo box' ]]; then
+    check "no choice '$what' labelled by '$what:'" has_line "    combo box | $what | showing | 208x20 | labelled by $what:"
+  else
+    check "no showing $role named '$what'" grep -qE "^    $role \| $what \| showing \| [0-9]+x[0-9]+\$" <<<"$tree"
+  fi
+done
+check "no showing button '确定'" has_line '    push button | 确定 | showing | 72x24'
+check "no showing button '取消'" has_line '    push button | 取消 | showing | 72x24'
+check "a box without a name in the add-files window: $(unnamed_boxes)" test -z "$(unnamed_boxes)"
+common_checks
+report
+x xdotool key Escape
+e2e_until "$E2E_WAIT" window_gone '^  dialog \| 打开音频文件 \|' || e2e_fail "the add-files window stayed after Escape"
+e2e_running "$E2E_PLAYER_PID" || e2e_fail "the player ended on its own"
+echo "ok - the add-files window's boxes are named by their labels, each label tied to its box"

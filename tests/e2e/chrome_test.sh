@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The window's chrome, driven as a user does: both popup menus and what their
-# entries do, always on top, the minimise glyph, folding the list, and the
-# about sequence, during which the clock in the title goes on.
+# The window's chrome, driven as a user does: both popup menus, by the mouse
+# and by the keys, and what their entries do, always on top, the minimise
+# glyph, folding the list, and the about sequence, during which the clock in
+# the title goes on.
 # Usage: chrome_test.sh PLAYER [CASE]
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
@@ -33,6 +34,79 @@ menus() {
     e2e_fail "main menu $(dt_field Height) high, list menu $list_height: not the long main menu"
   dt_choose Escape
   e2e_running "$E2E_PLAYER_PID" || e2e_fail "player ended"
+}
+
+# The menu key and Shift+F10 open the menu a right press would open on the
+# control that has the keyboard, just below it, and the keys choose from it:
+# Escape closes it and leaves the keyboard where it was, 关于 reaches the
+# about window, 清    空 empties the list. No pointer moves meanwhile.
+menu_keys() {
+  local key
+  for key in Menu shift+F10; do
+    # 打开 has the keyboard: the main menu hangs below it (the button is
+    # 10..29 x 82..119 in the window).
+    open_by_key "$key" "打开"
+    below_window 10 120 || e2e_fail "$key: the main menu is not below 打开: $DT_INFO"
+    (($(dt_field Height) >= 300)) || e2e_fail "$key: a menu $(dt_field Height) high on 打开, not the main menu"
+    dt_choose Escape
+    # Back on 打开, Enter opens the add-files window, and Enter there adds
+    # the folder's a.mp3 and b.mp3.
+    x xdotool key Return
+    DT_FOUND=''
+    e2e_until "$E2E_WAIT" dt_other_window dt_named 打开音频文件 || e2e_fail "$key: Escape left the keyboard off 打开"
+    x xdotool key Return
+    e2e_until "$E2E_WAIT" dt_window_gone "$DT_FOUND" || e2e_fail "$key: the add-files window stayed after Enter"
+
+    open_by_key "$key" "打开"
+    dt_choose a
+    DT_FOUND=''
+    e2e_until "$E2E_WAIT" dt_other_window sized 295x285 || e2e_fail "$key: no about window after 关于 from the keys"
+    local window=$DT_FOUND
+    x xdotool key Escape
+    e2e_until "$E2E_WAIT" dt_window_gone "$window" || e2e_fail "$key: the about window stayed after Escape"
+    e2e_until "$E2E_WAIT" dt_other_window dt_named 'RuvoMP3播放器 Ver 0.80' || e2e_fail "$key: no about box"
+    x xdotool key Return
+    e2e_until "$E2E_WAIT" dt_window_gone "$DT_FOUND" || e2e_fail "$key: the about box stayed after Enter"
+
+    # Back from 打开 to the list, with no item current: its menu hangs
+    # below the first row (the list's top is 136 in the window).
+    x xdotool key shift+Tab
+    open_by_key "$key" "the list"
+    below_window 0 || e2e_fail "$key: the list menu is not at the list's left: $DT_INFO"
+    local top=$(($(dt_field 'Absolute upper-left Y') - $(dt_field_of "$E2E_WINDOW" 'Absolute upper-left Y')))
+    ((top > 140 && top < 180)) || e2e_fail "$key: the list menu is at $top in the window, not below the first row"
+    (($(dt_field Height) < 200)) || e2e_fail "$key: a menu $(dt_field Height) high on the list, not the list menu"
+    dt_choose Escape
+    # Back on the list, Down makes the first item current and Enter plays it.
+    x xdotool key Down Return
+    e2e_until "$E2E_WAIT" playing_track "'a'" || e2e_fail "$key: Escape left the keyboard off the list"
+
+    open_by_key "$key" "the list"
+    dt_choose Down Down Down Down Return
+    dt_bus_call org.mpris.MediaPlayer2.Player.Next >/dev/null
+    e2e_until "$E2E_WAIT" stopped || e2e_fail "$key: 下一首 after 清    空 still plays: $(dt_player_property Metadata)"
+    # From the list, Tab comes round to 打开 again.
+    x xdotool key Tab
+  done
+  e2e_running "$E2E_PLAYER_PID" || e2e_fail "player ended"
+}
+
+open_by_key() {
+  x xdotool key "$1"
+  e2e_until "$E2E_WAIT" dt_find_popup || e2e_fail "no menu after $1 on $2"
+}
+
+# The shown menu's corner lies at (x, y) of the main window; without y, only
+# its left edge is checked.
+below_window() {
+  (($(dt_field 'Absolute upper-left X') == $(dt_field_of "$E2E_WINDOW" 'Absolute upper-left X') + $1)) || return 1
+  (($# < 2)) || (($(dt_field 'Absolute upper-left Y') == $(dt_field_of "$E2E_WINDOW" 'Absolute upper-left Y') + $2))
+}
+
+dt_field_of() {
+  local info
+  info=$(x xwininfo -id "$1")
+  sed -n "s/^ *$2: *//p" <<<"$info"
 }
 
 # The menu hangs from the pointer, or stands on it where the screen ends below.
@@ -174,7 +248,7 @@ title_changed() {
   [[ $now != "$TITLE_BEFORE" && $now =~ $TITLE_FORMAT ]]
 }
 
-cases=(menus clear_list always_on_top minimise fold about)
+cases=(menus menu_keys clear_list always_on_top minimise fold about)
 
 # One case, on a server and a session bus of its own. The player starts in a
 # folder of two MP3s; only their names and sizes matter here.

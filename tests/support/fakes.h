@@ -57,14 +57,17 @@ public:
         answers.erase(answers.begin());
         return answer;
     }
-    void message(const std::string& text) override { messages.push_back(text); }
+    void message(const std::string& title, const std::string& text) override {
+        messages.push_back(text);
+        messageTitles.push_back(title);
+    }
     void about(const std::string& title, const std::string& text) override {
         abouts.push_back(title + "|" + text);
         if (onAbout) onAbout();
     }
 
     std::vector<std::optional<std::string>> answers;
-    std::vector<std::string> asked, messages, abouts;
+    std::vector<std::string> asked, messages, messageTitles, abouts;
     std::function<void()> onAbout;
 };
 
