@@ -45,9 +45,12 @@ server_start() {
   SERVER_PIDS+=($!)
   e2e_until "$E2E_WAIT" pactl info >/dev/null 2>&1 || server_failed "pipewire-pulse did not answer"
   pactl load-module module-null-sink sink_name="$SINK" >/dev/null || server_failed "no null sink"
-  # The session manager makes the default-sink setting once it has started,
-  # which on a fresh machine may be a while after the server answers.
-  e2e_until "$E2E_WAIT" made_default || server_failed "$SINK never became the default sink: $(pactl info 2>&1)"
+  # The session manager links new streams to the default sink, or to the
+  # only sink there is; it takes the setting once it has started, which on
+  # a fresh machine may be a while after the server answers, and a machine
+  # without a login manager may never give it one.
+  e2e_until 5 made_default || pactl list short sinks | grep -q "$SINK" ||
+    server_failed "no sink $SINK: $(pactl info 2>&1)"
 }
 
 made_default() {
