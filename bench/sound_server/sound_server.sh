@@ -109,6 +109,10 @@ server_cpu_us() {
 pipewire >"$tmp/pipewire.log" 2>&1 &
 server+=($!)
 until_ok "$WAIT" test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "pipewire did not start"
+# No Bluetooth: its monitor needs a login manager's seats, and without one
+# the session manager gives up.
+mkdir -p "$HOME/.config/wireplumber/bluetooth.lua.d"
+echo 'bluez_monitor.enabled = false' >"$HOME/.config/wireplumber/bluetooth.lua.d/80-no-bluetooth.lua"
 wireplumber >"$tmp/wireplumber.log" 2>&1 &
 server+=($!)
 pipewire-pulse >"$tmp/pipewire-pulse.log" 2>&1 &

@@ -39,6 +39,10 @@ server_start() {
   pipewire >>"$E2E_TMP/pipewire.log" 2>&1 &
   SERVER_PIDS+=($!)
   e2e_until "$E2E_WAIT" test -S "$XDG_RUNTIME_DIR/pipewire-0" || server_failed "pipewire did not listen"
+  # No Bluetooth here: its monitor needs a login manager's seats, and without
+  # one (a container, a fresh build machine) the session manager gives up.
+  mkdir -p "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
+  echo 'bluez_monitor.enabled = false' >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/80-no-bluetooth.lua"
   wireplumber >>"$E2E_TMP/wireplumber.log" 2>&1 &
   SERVER_PIDS+=($!)
   pipewire-pulse >>"$E2E_TMP/pipewire-pulse.log" 2>&1 &
