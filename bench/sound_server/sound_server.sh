@@ -117,6 +117,9 @@ wireplumber >"$tmp/wireplumber.log" 2>&1 &
 server+=($!)
 pipewire-pulse >"$tmp/pipewire-pulse.log" 2>&1 &
 server+=($!)
+# No client may ask before the socket is there: PulseAudio's client library
+# makes the server's folder itself, and a server that finds it made gives up.
+until_ok "$WAIT" test -S "$XDG_RUNTIME_DIR/pulse/native" || fail "pipewire-pulse did not listen"
 until_ok "$WAIT" pactl info >/dev/null 2>&1 || fail "pipewire-pulse did not answer"
 pactl load-module module-null-sink sink_name=bench_sink >/dev/null
 # The session manager makes the default-sink setting a while after it starts.

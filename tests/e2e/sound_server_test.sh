@@ -47,6 +47,9 @@ server_start() {
   SERVER_PIDS+=($!)
   pipewire-pulse >>"$E2E_TMP/pipewire-pulse.log" 2>&1 &
   SERVER_PIDS+=($!)
+  # No client may ask before the socket is there: PulseAudio's client library
+  # makes the server's folder itself, and a server that finds it made gives up.
+  e2e_until "$E2E_WAIT" test -S "$XDG_RUNTIME_DIR/pulse/native" || server_failed "pipewire-pulse did not listen"
   e2e_until "$E2E_WAIT" pactl info >/dev/null 2>&1 || server_failed "pipewire-pulse did not answer"
   pactl load-module module-null-sink sink_name="$SINK" >/dev/null || server_failed "no null sink"
   # The session manager links new streams to the default sink, or to the
