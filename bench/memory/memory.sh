@@ -57,19 +57,7 @@ export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_CACHE_HOME=$tmp/cache XDG_
 unset WAYLAND_DISPLAY XAUTHORITY SDL_SOUNDFONTS
 x_pid='' pid=''
 
-alive() {
-  local s
-  { read -r s <"/proc/$1/stat"; } 2>/dev/null || return 1
-  s=${s##*) }
-  [[ ${s%% *} != Z ]]
-}
-stop() {
-  [[ -n $1 ]] || return 0
-  kill -TERM "$1" 2>/dev/null || true
-  for _ in $(seq 50); do alive "$1" || break; sleep 0.1; done
-  kill -KILL "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
+source "$(dirname "$(realpath "$0")")/../support/processes.sh"
 cleanup() {
   stop "$pid"
   stop "$x_pid"
@@ -81,14 +69,6 @@ trap 'exit 143' TERM
 fail() {
   echo "memory: $*" >&2
   exit 1
-}
-until_ok() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
 }
 
 # ---- the files: a long MP3, and a long MIDI file of held chords

@@ -53,19 +53,7 @@ export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime
 unset WAYLAND_DISPLAY XAUTHORITY SDL_AUDIODRIVER PULSE_SERVER PIPEWIRE_REMOTE
 server=() x_pid='' client=''
 
-alive() {
-  local s
-  { read -r s <"/proc/$1/stat"; } 2>/dev/null || return 1
-  s=${s##*) }
-  [[ ${s%% *} != Z ]]
-}
-stop() {
-  [[ -n $1 ]] || return 0
-  kill -TERM "$1" 2>/dev/null || true
-  for _ in $(seq 50); do alive "$1" || break; sleep 0.1; done
-  kill -KILL "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
+source "$(dirname "$(realpath "$0")")/../support/processes.sh"
 cleanup() {
   stop "$client"
   local pid
@@ -79,14 +67,6 @@ trap 'exit 143' TERM
 fail() {
   echo "sound_server: $*" >&2
   exit 1
-}
-until_ok() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
 }
 cpu_us() {
   local s

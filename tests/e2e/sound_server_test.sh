@@ -148,6 +148,15 @@ else:
     print(max(map(abs, rest), default=0) / 32768)' "$@"
 }
 
+# The media controls' Play, after which the sink hears the file; else fails with $1.
+play_is_heard() {
+  record_start "$E2E_TMP/heard.raw"
+  dt_bus_call org.mpris.MediaPlayer2.Player.Play >/dev/null
+  expect_status Playing
+  record_until "$E2E_TMP/heard.raw" 1
+  "$matcher" "$E2E_TMP/heard.raw" "$E2E_TMP/sweep.raw" || e2e_fail "$1"
+}
+
 status_is() { [[ $(dt_player_property PlaybackStatus) == "'$1'" ]]; }
 
 expect_status() {
@@ -259,11 +268,7 @@ server_restart() {
     e2e_fail "the player never noticed the server was gone: $(cat "$E2E_TMP/player.log")"
   expect_status Stopped
   server_start
-  record_start "$E2E_TMP/heard.raw"
-  dt_bus_call org.mpris.MediaPlayer2.Player.Play >/dev/null
-  expect_status Playing
-  record_until "$E2E_TMP/heard.raw" 1
-  "$matcher" "$E2E_TMP/heard.raw" "$E2E_TMP/sweep.raw" || e2e_fail "after the restart the sink did not hear the file"
+  play_is_heard "after the restart the sink did not hear the file"
   local told
   told=$(grep -c 'the sound device' "$E2E_TMP/player.log")
   ((told == 1)) || e2e_fail "the loss was told $told times: $(cat "$E2E_TMP/player.log")"
@@ -299,11 +304,7 @@ server_after_player() {
     e2e_fail "the player did not say it has no sound device: $(cat "$E2E_TMP/player.log")"
   expect_status Stopped
   server_start
-  record_start "$E2E_TMP/heard.raw"
-  dt_bus_call org.mpris.MediaPlayer2.Player.Play >/dev/null
-  expect_status Playing
-  record_until "$E2E_TMP/heard.raw" 1
-  "$matcher" "$E2E_TMP/heard.raw" "$E2E_TMP/sweep.raw" || e2e_fail "the sink did not hear the file"
+  play_is_heard "the sink did not hear the file"
   local told
   told=$(grep -c 'sound' "$E2E_TMP/player.log")
   ((told == 1)) || e2e_fail "$told lines about sound, where one says it all: $(cat "$E2E_TMP/player.log")"
