@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/player.h"
 
+#include <cstdio>
+#include <iterator>
+
 #include "about/about.h"
 #include "app/title_clock.h"
+#include "platform/ui/event_loop.h"
 
 namespace app {
 
@@ -98,7 +102,45 @@ void 播放器::接入媒体总线() {
                 services_.音频.setVolume(音量);
             },
         .state = [this] { return 媒体状态(); },
+        .open = [this](const std::vector<std::string>& 路径) { return 打开(路径); },
+        .mimeTypes = {std::begin(k文件类型), std::end(k文件类型)},
     });
+}
+
+std::string 播放器::打开(const std::vector<std::string>& 路径) {
+    // Only a quick look here: the caller waits for the answer. Folders and
+    // lists are read beside the window afterwards.
+    std::string 原因;
+    bool 有 = false;
+    for (const std::string& 一个 : 路径) {
+        const auto 种类 = playlist::判断来源(一个);
+        if (种类 != playlist::来源种类::不存在 && 种类 != playlist::来源种类::不可播放) {
+            有 = true;
+        } else if (原因.empty()) {
+            原因 = 一个 + ": " + playlist::不可添加的原因(一个);
+        }
+    }
+    if (!有) return 原因;
+    services_.音频.prepare();
+    // Not inside the caller: a list of a million items takes a while, and
+    // the caller is owed its answer now.
+    ui::onWindowThread([this, 路径] { ui::afterWork([this, 路径] { 添加并播放(路径); }); });
+    return {};
+}
+
+void 播放器::添加并播放(const std::vector<std::string>& 路径) {
+    auto& 列表 = 主窗口_.列表框1;
+    const int 起 = 列表.count();
+    for (const std::string& 落空 : 列表_.添加来源(路径)) {
+        std::string 原因 = playlist::不可添加的原因(落空);
+        std::fprintf(stderr, "ruvomp3: %s: %s\n", 落空.c_str(), 原因.empty() ? "nothing to add" : 原因.c_str());
+    }
+    if (ui::ending()) return;
+    if (列表.count() > 起) {
+        列表.setCurrentIndex(起);
+        播放_.播放当前项();
+    }
+    主窗口_.窗口.raise();
 }
 
 void 播放器::启动() {

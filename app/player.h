@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "forms/main_window.h"
 #include "app/chrome.h"
@@ -28,6 +30,14 @@ inline constexpr const char* k命令名 = "ruvomp3";
 // The id of its desktop entry, by which the desktop matches its windows and
 // media controls to the launcher and the icon.
 inline constexpr const char* k桌面项 = "org.example.ruvo.ruvomp3";
+// The file types it opens, as the desktop names them: its desktop entry
+// offers it for each, and its media controls say so.
+inline constexpr const char* k文件类型[] = {
+    "audio/mpeg",   "audio/x-mpeg",   "audio/mp3",      "audio/x-mp3",
+    "audio/mpeg3",  "audio/x-mpeg-3", "audio/x-mpg",    "audio/x-wav",
+    "audio/wav",    "audio/wave",     "audio/vnd.wave", "audio/midi",
+    "audio/x-midi", "audio/mid",      "audio/x-mid",    "application/x-ruvomp3-playlist",
+};
 
 struct 服务 {
     platform::AudioOutput& 音频;
@@ -56,6 +66,12 @@ public:
     void 接入媒体总线();
     // What the display shows, as the desktop's media controls see it.
     platform::MediaState 媒体状态();
+    // Files, folders and lists handed in from outside (the command line, a
+    // later launch, the media controls): appended once any work under way is
+    // over, the first item added made current and played, the window
+    // raised. Answers at once, with why none of them can be opened, or
+    // empty when it took them.
+    std::string 打开(const std::vector<std::string>& 路径);
     void 退出程序();
 
     // Ends the event loop; the process then exits with code 0. Tests replace it.
@@ -68,6 +84,7 @@ public:
 private:
     void 启动初始化();
     void 标题时钟();
+    void 添加并播放(const std::vector<std::string>& 路径);
 
     服务 services_;
     forms::主窗口 主窗口_;

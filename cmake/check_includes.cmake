@@ -38,7 +38,7 @@ set(owners
   platform/ui "${widget_headers}|^(xcb|X11)/"
   platform/system "^sqlite3"
   platform/desktop/sound "^(SDL|SDL2/)"
-  platform/desktop "^(QtDBus/)?QDBus")
+  platform/desktop "^(QtDBus/)?QDBus|^dbus/")
 function(room_may_include room header verdict)
   set(${verdict} TRUE PARENT_SCOPE)
   set(rest ${owners})

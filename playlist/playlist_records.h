@@ -15,6 +15,9 @@ namespace playlist {
 // The one text field of a playlist file.
 inline constexpr const char* kPathField = "MP3文件名";
 inline constexpr int kPathWidth = 256;
+// The names list files go by when handed in from outside, as in the file
+// dialogs' filters.
+inline constexpr const char* k列表文件类型 = "*.qvl";
 
 // Writes these paths as a playlist file; false when it could not.
 bool 写列表文件(platform::RecordFile& 记录, const std::string& 路径, const std::vector<std::string>& 项);

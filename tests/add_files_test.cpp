@@ -21,6 +21,7 @@
 #include "platform/system/volumes.h"
 #include "playlist/add_files.h"
 #include "playlist/operations.h"
+#include "playlist/playlist_records.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/wait.h"
 
@@ -214,19 +215,23 @@ TEST_F(AddFiles, FileBoxFillsInAndFollowsTheLatestFolder) {
 }
 
 // What a file manager drops on the list: the MP3, WAV and MIDI files among
-// the files, and those among the plain files of each folder (in name order,
-// not its subfolders), appended in the order dropped as full paths, the
-// bytes of a name that is not UTF-8 included; nothing else, and nothing made
-// current. The sound is readied, as for any way of filling the list.
+// the files, those among the plain files of each folder (in name order, not
+// its subfolders) and the items of each playlist, appended in the order
+// dropped as full paths, the bytes of a name that is not UTF-8 included;
+// nothing else, and nothing made current. The sound is readied, as for any
+// way of filling the list.
 TEST_F(AddFiles, DroppedFilesAndFoldersAddTheirAudioFiles) {
     for (const char* name : {"music/b.mp3", "music/A.WAV", "music/c.mid", "music/notes.txt", "music/deeper/x.mp3",
                              "loose/z.MP3", "loose/readme.txt", "loose/\xb8\xe8.mp3"})
         dir.file(name, 10);
     std::filesystem::create_directory(dir.path() / "music/folder.mp3");
     w().列表框1.addItem("/m/old.mp3");
+    platform::RecordFile list;
+    ASSERT_TRUE(playlist::写列表文件(list, at("loose/saved.QVL"), {"/x/1.mp3", "/x/2.mid"}));
 
     QStringList uris;
-    for (const std::string& path : {at("loose/z.MP3"), at("music"), at("loose/readme.txt"), at("missing.mp3")})
+    for (const std::string& path :
+         {at("loose/z.MP3"), at("music"), at("loose/saved.QVL"), at("loose/readme.txt"), at("missing.mp3")})
         uris << QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
     uris << QStringLiteral("file://") +
                 QString::fromLatin1(QByteArray::fromStdString(at("loose/\xb8\xe8.mp3")).toPercentEncoding("/"));
@@ -245,7 +250,7 @@ TEST_F(AddFiles, DroppedFilesAndFoldersAddTheirAudioFiles) {
 
     EXPECT_EQ(w().列表框1.items(),
               (std::vector<std::string>{"/m/old.mp3", at("loose/z.MP3"), at("music/A.WAV"), at("music/b.mp3"),
-                                        at("music/c.mid"), at("loose/\xb8\xe8.mp3")}));
+                                        at("music/c.mid"), "/x/1.mp3", "/x/2.mid", at("loose/\xb8\xe8.mp3")}));
     EXPECT_EQ(w().列表框1.currentIndex(), -1);
     EXPECT_EQ(audio.prepared, 1);
 

@@ -5,13 +5,16 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/desktop/hand_over.h"
 #include "platform/desktop/media_bus_adaptors.h"
+#include "platform/system/file_uri.h"
 #include "platform/system/text.h"
 
 namespace platform {
@@ -21,6 +24,42 @@ constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
 
 QString busName() { return QStringLiteral("org.mpris.MediaPlayer2.") + QCoreApplication::applicationName(); }
 }  // namespace
+
+bool openUris(BusObject* object, const MediaControls& controls, const QStringList& uris) {
+    const auto refuse = [object](QDBusError::ErrorType type, const QString& why) {
+        if (object && object->calledFromDBus()) object->sendErrorReply(type, why);
+        return false;
+    };
+    std::vector<std::string> paths;
+    for (const QString& uri : uris) {
+        const QByteArray bytes = uri.toUtf8();
+        const std::string_view text(bytes.constData(), bytes.size());
+        std::optional<std::string> path = pathFromFileUri(text);
+        if (!path) {
+            const bool local = text.size() >= 5 && QByteArray(bytes.constData(), 5).toLower() == "file:";
+            return refuse(local ? QDBusError::InvalidArgs : QDBusError::NotSupported,
+                          local ? QStringLiteral("not a file of this machine: ") + uri
+                                : QStringLiteral("only file: URIs are opened: ") + uri);
+        }
+        paths.push_back(std::move(*path));
+    }
+    if (paths.empty()) return refuse(QDBusError::InvalidArgs, QStringLiteral("no file named"));
+    if (!controls.open) return refuse(QDBusError::NotSupported, QStringLiteral("this player opens no files"));
+    const std::string why = controls.open(paths);
+    if (!why.empty()) return refuse(QDBusError::InvalidArgs, QString::fromStdString(readableText(why)));
+    return true;
+}
+
+void ApplicationInterface::ActivateAction(const QString& action, const QVariantList&, const QVariantMap&) {
+    if (auto* object = qobject_cast<BusObject*>(parent()); object && object->calledFromDBus())
+        object->sendErrorReply(QDBusError::NotSupported, QStringLiteral("no such action: ") + action);
+}
+
+QStringList MediaRoot::supportedMimeTypes() const {
+    QStringList types;
+    for (const std::string& type : controls_.mimeTypes) types << QString::fromStdString(type);
+    return types;
+}
 
 QString MediaRoot::identity() const { return QString::fromStdString(controls_.identity); }
 QString MediaRoot::desktopEntry() const { return QGuiApplication::desktopFileName(); }
@@ -58,7 +97,10 @@ namespace {
 class DBusMediaBus : public MediaBus {
 public:
     explicit DBusMediaBus(MediaControls controls)
-        : controls_(std::move(controls)), root_(&holder_, controls_), player_(&holder_, controls_) {}
+        : controls_(std::move(controls)),
+          root_(&holder_, controls_),
+          player_(&holder_, controls_),
+          application_(&applicationHolder_, controls_) {}
 
     bool attach() {
         QDBusConnection bus = QDBusConnection::sessionBus();
@@ -75,6 +117,7 @@ public:
                 return false;
             }
         }
+        offerApplication(bus);
         last_ = controls_.state();
         if (auto* dispatcher = QAbstractEventDispatcher::instance())
             QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &holder_, [this] { refresh(); });
@@ -85,6 +128,10 @@ public:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!name_.isEmpty()) bus.unregisterService(name_);
         bus.unregisterObject(QString::fromLatin1(kObjectPath));
+        if (!applicationPath_.isEmpty()) {
+            bus.unregisterService(QGuiApplication::desktopFileName());
+            bus.unregisterObject(applicationPath_);
+        }
     }
 
     void refresh() override {
@@ -104,12 +151,29 @@ public:
     }
 
 private:
+    // The desktop entry's name, for launches to hand their files to. A
+    // player that finds it taken waits in line, and takes it over when the
+    // player before it ends.
+    void offerApplication(QDBusConnection& bus) {
+        const QString entry = QGuiApplication::desktopFileName();
+        if (entry.isEmpty() || !controls_.open) return;
+        const QString path = QString::fromStdString(applicationObjectPath(entry.toStdString()));
+        if (!bus.registerObject(path, &applicationHolder_)) return;
+        applicationPath_ = path;
+        if (QDBusConnectionInterface* names = bus.interface())
+            names->registerService(entry, QDBusConnectionInterface::QueueService,
+                                   QDBusConnectionInterface::DontAllowReplacement);
+    }
+
     MediaControls controls_;
-    QObject holder_;
+    BusObject holder_;
+    BusObject applicationHolder_;
     MediaRoot root_;
     MediaPlayer player_;
+    ApplicationInterface application_;
     MediaState last_;
     QString name_;
+    QString applicationPath_;
 };
 
 }  // namespace

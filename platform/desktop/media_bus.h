@@ -3,13 +3,17 @@
 // The desktop's media keys and media controls: the player on the session bus
 // as org.mpris.MediaPlayer2.<application name> (a second player running
 // beside it as ....<application name>.instance<pid>), with the application's
-// desktop file name as its desktop entry. Without a session bus the player
-// simply goes on without it.
+// desktop file name as its desktop entry. The first player also owns that
+// desktop entry's name and takes the files later launches hand it
+// (hand_over.h); a player started beside it waits in line for the name and
+// takes it over when the first ends. Without a session bus the player simply
+// goes on without it.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +33,12 @@ struct MediaControls {
     std::function<void()> play, stop, next, previous, raise, quit;
     std::function<void(double)> setVolume;  // given 0 to 1
     std::function<MediaState()> state;
+    // Opens local files, folders or lists handed over from outside, as the
+    // command line does; answers at once, with why none of them can be
+    // opened, or empty when it took them.
+    std::function<std::string(const std::vector<std::string>&)> open;
+    // The file types it opens, for the desktop's media controls.
+    std::vector<std::string> mimeTypes;
 };
 
 // The bus compares what state() shows with what it last told the desktop

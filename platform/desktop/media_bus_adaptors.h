@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The two D-Bus interfaces of a media player. Kept apart because moc reads it.
+// The D-Bus interfaces of a media player and of a desktop application. Kept
+// apart because moc reads it.
 
 #include <algorithm>
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QStringList>
 #include <QVariantMap>
@@ -12,6 +14,19 @@
 #include "platform/desktop/media_bus.h"
 
 namespace platform {
+
+// The object the adaptors hang on. A call's reply is its context, which
+// lives on the object rather than on its adaptors: an adaptor that refuses a
+// call does so through it.
+class BusObject : public QObject, public QDBusContext {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+};
+
+// Opens file: URIs through the controls; a refusal is the call's error.
+// False when the call was refused.
+bool openUris(BusObject* object, const MediaControls& controls, const QStringList& uris);
 
 class MediaRoot : public QDBusAbstractAdaptor {
     Q_OBJECT
@@ -32,9 +47,8 @@ public:
     bool hasTrackList() const { return false; }
     QString identity() const;
     QString desktopEntry() const;
-    // The player opens no files from outside: nothing to offer here.
-    QStringList supportedUriSchemes() const { return {}; }
-    QStringList supportedMimeTypes() const { return {}; }
+    QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList supportedMimeTypes() const;
 
 public Q_SLOTS:
     void Raise() { controls_.raise(); }
@@ -86,14 +100,37 @@ public Q_SLOTS:
     void Next() { controls_.next(); }
     void Previous() { controls_.previous(); }
     void PlayPause() { controls_.state().playing ? controls_.stop() : controls_.play(); }
-    // The player can neither pause, seek nor open files from outside.
+    // The player can neither pause nor seek.
     void Pause() {}
     void Seek(qlonglong) {}
     void SetPosition(const QDBusObjectPath&, qlonglong) {}
-    void OpenUri(const QString&) {}
+    // Appends the file, folder or list and plays it; another scheme, another
+    // machine's file or nothing to play is the call's error.
+    void OpenUri(const QString& uri) { openUris(qobject_cast<BusObject*>(parent()), controls_, {uri}); }
 
 Q_SIGNALS:
     void Seeked(qlonglong position);
+
+private:
+    const MediaControls& controls_;
+};
+
+// The desktop's way to hand a running application files, and to bring it
+// forward.
+class ApplicationInterface : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    ApplicationInterface(QObject* parent, const MediaControls& controls)
+        : QDBusAbstractAdaptor(parent), controls_(controls) {}
+
+public Q_SLOTS:
+    void Activate(const QVariantMap&) { controls_.raise(); }
+    void Open(const QStringList& uris, const QVariantMap&) {
+        openUris(qobject_cast<BusObject*>(parent()), controls_, uris);
+    }
+    void ActivateAction(const QString& action, const QVariantList&, const QVariantMap&);
 
 private:
     const MediaControls& controls_;

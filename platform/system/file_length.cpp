@@ -29,4 +29,9 @@ bool isRegularFile(const std::string& path) {
     return regularFileStatus(path, info);
 }
 
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace platform

@@ -17,4 +17,7 @@ std::int64_t fileLength(const std::string& path);
 // wrote to it.
 bool isRegularFile(const std::string& path);
 
+// Whether `path` names a folder (or a link to one).
+bool isFolder(const std::string& path);
+
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/system/file_uri.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/free_aside.h"
 #include "platform/ui/qt_support.h"
@@ -77,24 +78,15 @@ private:
 namespace {
 
 // The local paths a drop names, as their bytes. A file manager sends a list
-// of URIs whose paths are percent-encoded bytes, which are taken as they are:
-// a name that is not UTF-8 would not survive the trip through a QUrl.
+// of URIs; another machine's files and anything that is no file are left out.
 std::vector<std::string> droppedPaths(const QMimeData* data) {
     std::vector<std::string> paths;
     if (!data || !data->hasFormat(QStringLiteral("text/uri-list"))) return paths;
     for (QByteArray line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#')) continue;
-        QByteArray rest;
-        if (line.startsWith("file:///")) {
-            rest = line.mid(7);
-        } else if (line.startsWith("file://localhost/")) {
-            rest = line.mid(16);
-        } else {
-            continue;  // another machine's file, or no file at all
-        }
-        const QByteArray path = QByteArray::fromPercentEncoding(rest);
-        if (!path.isEmpty() && !path.contains('\0')) paths.push_back(path.toStdString());
+        if (auto path = platform::pathFromFileUri(std::string_view(line.constData(), line.size())))
+            paths.push_back(std::move(*path));
     }
     return paths;
 }

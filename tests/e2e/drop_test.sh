@@ -3,10 +3,10 @@
 # Files and folders dropped on the list from a file manager, over X11 drag and
 # drop: the MP3, WAV and MIDI files among them are appended as full paths in
 # the order dropped, a folder giving its own files of those kinds in name
-# order regardless of case; everything else is passed over, and a drop that
-# names no file at all is turned down. xdnd_drop.py plays the file manager. What
-# the list holds is read from the playlist file saved through 保存; which
-# item is current, from what 上首 and 下首 start.
+# order regardless of case, a saved list its items; everything else is passed
+# over, and a drop that names no file at all is turned down. xdnd_drop.py
+# plays the file manager. What the list holds is read from the playlist file
+# saved through 保存; which item is current, from what 上首 and 下首 start.
 # Usage: drop_test.sh PLAYER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -79,8 +79,8 @@ save_list first
   failed "after dropping music, z.MP3 and readme.txt the list holds:"$'\n'"$saved"
 echo "ok - a dropped file and folder add their audio files, the folder's in name order"
 
-# A web address is no file, however it ends.
-drop accepted "$odd" http://localhost/song.mp3 "$music/notes.txt"
+# A web address is no file, however it ends. A saved list adds its items.
+drop accepted "$odd" http://localhost/song.mp3 "$music/notes.txt" "$root/lists/first.qvl"
 drop refused http://localhost/other.mp3
 echo "ok - a drop naming no file is refused"
 # Dropping makes no item current. With none, 上首 plays nothing and leaves
@@ -90,9 +90,9 @@ echo "ok - a drop naming no file is refused"
 # save dialog that opens next shows the press was handled.
 pl_click "$previous_button"
 save_list second
-[[ $saved == "$(lines "${first[@]}" "$odd")" ]] ||
+[[ $saved == "$(lines "${first[@]}" "$odd" "${first[@]}")" ]] ||
   failed "after the later drops the list holds:"$'\n'"$saved"
-echo "ok - a name that is not UTF-8 comes in as its bytes; web addresses and text files do not"
+echo "ok - a name that is not UTF-8 comes in as its bytes, a dropped list adds its items; web addresses and text files do not"
 
 [[ -z $(pl_announced_tracks) && $(pl_status) == Stopped ]] ||
   failed "上首 after the drops played: $(pl_announced_tracks | tr '\n' ' ') (status $(pl_status))"
@@ -110,7 +110,7 @@ drop accepted "$big"
 save_list big
 count=$(sqlite3 -readonly "$root/lists/big.qvl" 'SELECT count(*) FROM records')
 last=$(sqlite3 -readonly "$root/lists/big.qvl" 'SELECT "MP3文件名" FROM records ORDER BY rowid DESC LIMIT 1')
-((count == ${#first[@]} + 1 + 200000)) || failed "after dropping 200,000 files the list holds $count items"
+((count == 2 * ${#first[@]} + 1 + 200000)) || failed "after dropping 200,000 files the list holds $count items"
 [[ $last == "$big/200000 首.mp3" ]] || failed "the last item after the big drop is $last"
 echo "ok - a folder of 200,000 files dropped on the list is added whole, in name order"
 
@@ -123,6 +123,6 @@ drop accepted "$loose/z.MP3"
 save_list after_load
 count=$(sqlite3 -readonly "$root/lists/after_load.qvl" 'SELECT count(*) FROM records')
 last=$(sqlite3 -readonly "$root/lists/after_load.qvl" 'SELECT "MP3文件名" FROM records ORDER BY rowid DESC LIMIT 1')
-((count == ${#first[@]} + 1 + 200000 + 1)) && [[ $last == "$loose/z.MP3" ]] ||
+((count == 2 * ${#first[@]} + 1 + 200000 + 1)) && [[ $last == "$loose/z.MP3" ]] ||
   failed "a drop right after loading a list: $count items, the last $last"
 echo "ok - a drop on the heels of a list load is added after the loaded list"

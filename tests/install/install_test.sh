@@ -58,6 +58,7 @@ expected_files=(
   usr/share/icons/hicolor/48x48/apps/ruvomp3.png
   usr/share/man/man1/ruvomp3.1.gz
   usr/share/metainfo/org.example.ruvo.ruvomp3.metainfo.xml
+  usr/share/mime/packages/org.example.ruvo.ruvomp3.xml
 )
 
 one="$work/one"
@@ -81,7 +82,18 @@ appstreamcli validate --no-net "$metainfo" >/dev/null || fail "AppStream metadat
 for line in 'Name=RuvoMP3播放器' 'Categories=Audio;AudioVideo;Player;' 'Keywords\[zh_CN\]=.*播放列表.*'; do
   grep -qx "$line" "$desktop" || fail "the desktop entry has no line $line"
 done
-! grep -q '^MimeType=' "$desktop" || fail "takes no files"
+# The file manager offers it for its files, and hands them over.
+grep -qx 'Exec=ruvomp3 %F' "$desktop" || fail "the desktop entry hands the player no files"
+for type in audio/mpeg audio/x-wav audio/midi application/x-ruvomp3-playlist; do
+  grep -q "^MimeType=\(.*;\)\?$type;" "$desktop" || fail "the desktop entry does not claim $type"
+done
+# The list type is known to the type database as installed.
+mime=$work/mime
+mkdir -p "$mime/packages"
+cp "$stage/usr/share/mime/packages/org.example.ruvo.ruvomp3.xml" "$mime/packages/"
+XDG_DATA_DIRS=$work update-mime-database "$mime" 2>"$work/mime.log" || fail "the list type: $(cat "$work/mime.log")"
+grep -qx 'application/x-ruvomp3-playlist' "$mime/types" || fail "the list type did not reach the type database"
+[[ ! -s $work/mime.log ]] || fail "update-mime-database complained: $(cat "$work/mime.log")"
 # The software centre shows a Chinese desktop the Chinese description.
 grep -q '<p xml:lang="zh-CN">' "$metainfo" || fail "no Chinese description in the metainfo"
 man=$(gunzip -c "$stage/usr/share/man/man1/ruvomp3.1.gz")

@@ -52,6 +52,7 @@ expected_files=(
   usr/share/icons/hicolor/48x48/apps/ruvomp3.png
   usr/share/man/man1/ruvomp3.1.gz
   usr/share/metainfo/org.example.ruvo.ruvomp3.metainfo.xml
+  usr/share/mime/packages/org.example.ruvo.ruvomp3.xml
 )
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort)
 [[ "$packaged" == "$(printf '%s\n' "${expected_files[@]}" | sort)" ]] || fail "packaged files differ:"$'\n'"$packaged"
