@@ -69,8 +69,12 @@ int main(int argc, char** argv) {
         if (files.empty()) return 1;
         std::vector<std::string> uris;
         for (const std::string& file : files) uris.push_back(platform::fileUriOf(file));
-        switch (platform::handOver(app::k桌面项, uris, kHandOverWait)) {
+        std::string why;
+        switch (platform::handOver(app::k桌面项, uris, kHandOverWait, &why)) {
         case platform::HandOver::Handed: return 0;
+        case platform::HandOver::Refused:
+            std::fprintf(stderr, "ruvomp3: the running player opens none of them: %s\n", why.c_str());
+            return 1;
         case platform::HandOver::NoAnswer:
             std::fprintf(stderr, "ruvomp3: the running player does not answer; starting another\n");
             break;

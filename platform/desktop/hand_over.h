@@ -15,7 +15,8 @@ namespace platform {
 enum class HandOver {
     Handed,    // the running player took them
     NoPlayer,  // no player owns the name, or there is no session bus
-    NoAnswer,  // a player owns it but said nothing in time, or refused
+    NoAnswer,  // a player owns it but said nothing in time
+    Refused,   // the running player answered that it can open none of them
 };
 
 // The object path the application interface lives at for a desktop entry
@@ -25,7 +26,8 @@ std::string applicationObjectPath(const std::string& desktopEntry);
 // Asks the player owning `desktopEntry` on the session bus to open these
 // file: URIs, waiting at most `wait` in all, bus connection included. A
 // request that outlives the wait is left to finish on its own.
-HandOver handOver(const std::string& desktopEntry, const std::vector<std::string>& uris,
-                  std::chrono::milliseconds wait);
+// `why` is given the player's reason when it refused.
+HandOver handOver(const std::string& desktopEntry, const std::vector<std::string>& uris, std::chrono::milliseconds wait,
+                  std::string* why = nullptr);
 
 }  // namespace platform
