@@ -9,6 +9,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -18,7 +21,9 @@
 #include <QWidget>
 
 #include "platform/ui/event_loop.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/form.h"
+#include "platform/ui/label.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -351,3 +356,58 @@ TEST(Form, WiringFaultsNameTheirRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// What this process holds resident of font files, and of everything else.
+struct Resident {
+    long fontKb = 0, otherKb = 0;
+};
+Resident resident() {
+    Resident r;
+    FILE* smaps = std::fopen("/proc/self/smaps", "re");
+    char line[4352];
+    bool font = false;
+    while (smaps && std::fgets(line, sizeof line, smaps)) {
+        unsigned long start = 0, end = 0;
+        int at = 0;
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &at) == 2 && at > 0) {
+            const std::string path(line + at);
+            font = path.find("/fonts/") != std::string::npos;
+        } else if (long kb = 0; std::sscanf(line, "Rss: %ld kB", &kb) == 1) {
+            (font ? r.fontKb : r.otherKb) += kb;
+        }
+    }
+    if (smaps) std::fclose(smaps);
+    return r;
+}
+
+}  // namespace
+
+// The pages of the font files go, nothing else does, and text drawn
+// afterwards, in glyphs never drawn before, still comes out of the file.
+TEST(Fonts, PagesOfFontFilesAreLetGoAndDrawingGoesOn) {
+    QWidget window;
+    window.resize(200, 40);
+    ui::Label label("标签", &window);
+    label.setFont(ui::Font{"宋体", 16, true});
+    label.setCaption("播放停止");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    label.widget()->grab();
+    const Resident before = resident();
+    ASSERT_GT(before.fontKb, 256) << "drawing CJK text touched less than a font's tables";
+
+    std::vector<unsigned char> data(1 << 20, 0x5a);
+    ui::releaseFontPages();
+    const Resident after = resident();
+    EXPECT_LT(after.fontKb, before.fontKb / 4);
+    EXPECT_TRUE(std::all_of(data.begin(), data.end(), [](unsigned char c) { return c == 0x5a; }));
+
+    label.setCaption("龘齉");
+    const QImage drawn = label.widget()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) dark += qGray(drawn.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20) << "nothing drawn after the font's pages went";
+}

@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/fonts.h"
 
-#include <QApplication>
+#include <sys/mman.h>
 
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <string_view>
 
 namespace ui {
 
@@ -47,5 +55,53 @@ QFont fontFor(const Font& font) {
 }
 
 void applyDefaultFont() { QApplication::setFont(fontFor(Font{kDefaultFamily, kDefaultPixels, false})); }
+
+namespace {
+
+bool isFontFile(std::string_view path) {
+    for (std::string_view ending : {".ttf", ".ttc", ".otf", ".otc", ".pfb", ".pfa"}) {
+        if (path.size() < ending.size()) continue;
+        const std::string_view tail = path.substr(path.size() - ending.size());
+        if (std::equal(tail.begin(), tail.end(), ending.begin(), ending.end(),
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void releaseFontPages() {
+    // Read afresh every time: a range is dropped only while it is known to
+    // map a font file read-only, never memory that may hold data.
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) return;
+    char line[4096 + 256];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long start = 0, end = 0;
+        char perms[8] = {};
+        int pathAt = 0;
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &start, &end, perms, &pathAt) < 3 || pathAt == 0) continue;
+        std::string_view path(line + pathAt);
+        while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.remove_suffix(1);
+        // Only mappings that can never have been written to.
+        if (std::strcmp(perms, "r--p") != 0 && std::strcmp(perms, "r--s") != 0) continue;
+        if (!path.starts_with('/') || !isFontFile(path)) continue;
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    }
+    std::fclose(maps);
+}
+
+void releaseFontPagesSoon() {
+    static QTimer* due = nullptr;
+    if (!due) {
+        due = new QTimer(QCoreApplication::instance());
+        due->setSingleShot(true);
+        due->setInterval(1000);
+        QObject::connect(due, &QTimer::timeout, [] { releaseFontPages(); });
+        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { due = nullptr; });
+    }
+    if (!due->isActive()) due->start();
+}
 
 }  // namespace ui

@@ -216,6 +216,7 @@ void ListBox::setCurrentIndex(int index) {
 void ListBox::addItem(const std::string& text) {
     model_->append({text});
     countKind(+count(text));
+    releaseFontPagesSoon();
 }
 
 // One insertion for the lot: a folder of a hundred thousand files costs the
@@ -224,12 +225,14 @@ void ListBox::addItems(const std::vector<std::string>& texts) {
     const std::ptrdiff_t more = countOf(texts);
     model_->append(texts);
     countKind(more);
+    releaseFontPagesSoon();
 }
 
 void ListBox::addItems(std::vector<std::string>&& texts) {
     const std::ptrdiff_t more = countOf(texts);
     model_->append(std::move(texts));
     countKind(more);
+    releaseFontPagesSoon();
 }
 
 void ListBox::removeItem(int index) {

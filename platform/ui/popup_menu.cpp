@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/popup_menu.h"
 
+#include "platform/ui/fonts.h"
+
 #include <QCursor>
 #include <QMenu>
 
@@ -40,6 +42,7 @@ void PopupMenu::popup(QWidget* owner) {
                     break;
                 }
         QAction* picked = menu.exec(at.value_or(QCursor::pos()));
+        releaseFontPagesSoon();
         for (size_t i = 0; i < actions.size(); ++i)
             if (picked && actions[i] == picked) chosen = static_cast<int>(i);
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/window.h"
 
+#include "platform/ui/fonts.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -91,7 +93,10 @@ void Window::setAlwaysOnTop(bool onTop) {
     }
 }
 
-void Window::show() { widget()->show(); }
+void Window::show() {
+    widget()->show();
+    releaseFontPagesSoon();
+}
 
 void Window::hide() { widget()->hide(); }
 
