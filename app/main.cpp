@@ -48,8 +48,11 @@ std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv +
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Both read by libraries that threads of the application may start.
+    // Both read by libraries that threads of the application may start, and
+    // set before the thread that hands files over: one that does not answer
+    // in time is left running beside the player.
     platform::settleSessionBusAddress();
+    platform::describeSoundStreams(app::k命令名);
     const app::命令行 commandLine = app::读命令行(arguments(argc, argv));
     switch (commandLine.要做) {
     case app::命令行::动作::帮助: std::fputs(app::用法().c_str(), stdout); return 0;
@@ -82,7 +85,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    platform::describeSoundStreams(app::k命令名);
     const int status = runPlayer(commandLine.qt参数, files);
     // Everything of the player's is finished and saved; only a thread stuck
     // in a frozen sound server may remain, inside libraries whose exit code
