@@ -50,22 +50,15 @@ void 添加文件窗口::目录改变() { 窗体_.文件框1.setDirectory(窗体
 
 void 添加文件窗口::类型选定() { 窗体_.文件框1.setPattern(窗体_.组合框1.text(窗体_.组合框1.currentIndex())); }
 
-// Every matching file of the one directory, in the order the search yields
-// them (name order). A folder of a million files takes seconds to read and
-// sort: that runs beside the window, and the names go into the list in one
-// batch, one update of the list rather than one per file.
+// Every matching file of the one directory, in name order. A folder of a
+// million files takes a while to read and sort: that runs beside the window,
+// and the paths go into the list in one batch, one update of the list rather
+// than one per file.
 void 添加文件窗口::添加并关闭() {
     auto& f = 窗体_;
     const std::string 类型 = f.组合框1.text(f.组合框1.currentIndex());
     const std::string 目录 = f.目录框1.directory();
-    auto 路径 = ui::whileWorking([&](std::stop_token 停止) {
-        platform::FileSearch 查找;
-        std::vector<std::string> 找到;
-        for (std::string 名 = 查找.findFirst(目录, 类型, 停止); !名.empty(); 名 = 查找.findNext())
-            找到.push_back(platform::joinPath(目录, 名));
-        查找.end();
-        return 找到;
-    });
+    auto 路径 = ui::whileWorking([&](std::stop_token 停止) { return platform::plainFilePathsOf(目录, {类型}, 停止); });
     if (ui::ending()) return;
     列表_.addItems(std::move(路径));
     f.窗口.close();

@@ -93,10 +93,16 @@ std::string 不可添加的原因(const std::string& 路径) {
         const size_t 之前 = 结果.项.size();
         switch (判断来源(一个)) {
         case 来源种类::音频文件: 结果.项.push_back(一个); break;
-        case 来源种类::文件夹:
-            for (const std::string& 文件名 : platform::plainFilesOf(一个, 类型, 停止))
-                结果.项.push_back(platform::joinPath(一个, 文件名));
+        case 来源种类::文件夹: {
+            auto 文件 = platform::plainFilePathsOf(一个, 类型, 停止);
+            if (结果.项.empty()) {
+                结果.项 = std::move(文件);
+            } else {
+                结果.项.insert(结果.项.end(), std::make_move_iterator(文件.begin()),
+                               std::make_move_iterator(文件.end()));
+            }
             break;
+        }
         case 来源种类::列表文件: {
             // A list of its own: the player's current list file may be in use
             // by a save the user started.

@@ -4,17 +4,11 @@
 namespace playlist {
 
 bool 写列表文件(platform::RecordFile& 记录, const std::string& 路径, const std::vector<std::string>& 项) {
-    if (!记录.create(路径, {{kPathField, platform::kTextField, kPathWidth}})) return false;
-    if (!记录.open(路径)) {
+    if (!记录.create(路径, {{kPathField, platform::kTextField, kPathWidth}}, 项.size())) return false;
+    // A path too long for the field is never cut: the whole save is refused.
+    if (!记录.open(路径) || !记录.append(项)) {
         记录.discard();
         return false;
-    }
-    for (const std::string& 文本 : 项) {
-        // A path too long for the field is never cut: the whole save is refused.
-        if (!记录.append(文本)) {
-            记录.discard();
-            return false;
-        }
     }
     return 记录.close();
 }
@@ -23,6 +17,9 @@ std::optional<std::vector<std::string>> 读列表文件(platform::RecordFile& �
                                                    std::stop_token 停止) {
     if (!记录.open(路径, 停止)) return std::nullopt;
     std::vector<std::string> 项;
+    // A million paths grown into place would take the vector's memory twice
+    // over, each time fresh.
+    项.reserve(记录.count());
     while (!记录.pastLast()) {
         if (停止.stop_requested()) break;
         std::optional<std::string> 文本 = 记录.readText(kPathField);

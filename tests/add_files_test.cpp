@@ -134,6 +134,12 @@ TEST(NameOrder, IgnoresCaseThenFallsBackToBytes) {
         {"\xb8\xe8.mp3", "歌.mp3", false},  // GBK bytes after every character
         {"歌.mp3", "\xb8\xe8.mp3", true},
         {"\xc0\xaf", "\xc0\xb0", true},  // an overlong form is bytes, not '/'
+        // Alike in their first sixteen folded bytes, apart after them.
+        {"Artist - Album - 10.mp3", "artist - album - 02.mp3", false},
+        {"0123456789ABCDEFx", "0123456789abcdefx", true},
+        {"0123456789abcdefgh", "0123456789abcdefg", false},
+        {"0123456789abcde\xe6\xad\x8c", "0123456789abcdeZ", false},  // a character across the sixteenth byte
+        {"0123456789abcde\xe6\xad\x8c", "0123456789abcde\xe6\xad\x8d", true},
     };
     std::vector<std::string> names;
     for (const Case& c : cases) {
@@ -148,6 +154,34 @@ TEST(NameOrder, IgnoresCaseThenFallsBackToBytes) {
     std::reverse(names.begin(), names.end());
     platform::sortByName(names);
     EXPECT_EQ(names, expected);
+}
+
+// Listing a folder matches its names as fnmatch does, whatever the name: in
+// any case, beyond ASCII, not UTF-8, or folding to ASCII from beyond it (the
+// Kelvin sign is a k).
+TEST_F(AddFiles, ListingMatchesNamesAsFnmatchDoes) {
+    // clang-format off
+    const std::vector<std::string> names = {
+        "a.mp3", "B.MP3", "c.Mp3", "mp3", ".mp3", "a.mp3.txt", "歌曲.mp3", "\xb8\xe8.mp3", "\xb8\xe8.MP3",
+        "x.mp\xe2\x84\xaa", "x.\xe2\x84\xaa.wav", "1.mid", "ab.wav", "a?b.wav", "[x].mp3",
+    };
+    const std::vector<std::vector<std::string>> patterns = {
+        {"*.mp3"}, {"*.MP3"}, {"*.mpk"}, {"*.k.wav"}, {"*"}, {"?.mp3"}, {"a*"}, {"*.[mw]av"}, {"*?b.wav"},
+        {"*[x].mp3"}, {""}, {"*.mid", "*.MP3", "1.*"},
+    };
+    // clang-format on
+    for (const std::string& name : names) dir.file(name, 1);
+    for (const std::vector<std::string>& any : patterns) {
+        SCOPED_TRACE(any.back());
+        std::vector<std::string> expected;
+        for (const std::string& name : names)
+            if (platform::matchesAny(any, name)) expected.push_back(name);
+        std::sort(expected.begin(), expected.end(), platform::nameOrder);
+        EXPECT_EQ(platform::plainFilesOf(folder(), any), expected);
+        std::vector<std::string> paths;
+        for (const std::string& name : expected) paths.push_back(at(name));
+        EXPECT_EQ(platform::plainFilePathsOf(folder(), any), paths);
+    }
 }
 
 // The tree opens at a folder that sorts far below the top among its

@@ -77,12 +77,18 @@ TEST_F(PlaylistFile, RoundTripsKeepEveryItemInOrder) {
     std::vector<std::string> many;
     for (int i = 0; i < 10'000; ++i)
         many.push_back("/music/" + std::to_string(i % 97) + "/track " + std::to_string(i) + ".mp3");
+    // Records go in many to a statement: a list that ends short of a
+    // statement's share, in larger pages.
+    std::vector<std::string> more = many;
+    more.insert(more.end(), {"/m/last but one.mp3", "", "/m/last.mp3"});
     const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
         {"empty", {}},
+        {"an empty path", {"", "/m/a.mp3"}},
         {"duplicates", {"/m/a.mp3", "/m/a.mp3", "/m/b.wav", "/m/a.mp3"}},
         {"Chinese and blanks", {"/音乐/周 末/第一首 歌.mp3", " /lead blank.wav", "/m/it's \"quoted\".mid"}},
         {"256 bytes", {pathOfBytes(256)}},
         {"ten thousand", many},
+        {"ten thousand and three", more},
     };
     for (const auto& [what, items] : cases) {
         SCOPED_TRACE(what);
@@ -102,6 +108,8 @@ TEST_F(PlaylistFile, RoundTripsKeepEveryItemInOrder) {
 TEST_F(PlaylistFile, SaveThatCannotBeMadeSaysSoOnceAndKeepsTheEarlierFile) {
     const std::vector<std::string> earlier = {"/m/one.mp3", "/m/two.mp3"};
     const std::string path = save(earlier);
+    std::vector<std::string> many(1000, "/m/ok.mp3");
+    many[500] = pathOfBytes(257);
 
     struct Case {
         const char* what;
@@ -113,6 +121,7 @@ TEST_F(PlaylistFile, SaveThatCannotBeMadeSaysSoOnceAndKeepsTheEarlierFile) {
         {"folder that cannot be written", "/proc/ruvomp3-list.qvl", {"/m/x.mp3"}},
         {"folder that does not exist", (dir.path() / "missing" / "list.qvl").string(), {"/m/x.mp3"}},
         {"path over 256 bytes is refused, not cut", path, {"/m/ok.mp3", pathOfBytes(257)}},
+        {"one path over 256 bytes among a thousand", path, many},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

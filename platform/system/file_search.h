@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Finds the files of one directory whose names match a wildcard, as a search
-// that yields one bare name at a time and an empty name when there are no more.
-// Only that directory is searched, never its subdirectories; only plain files
-// (or links to them) are yielded; the wildcard ignores case; names come in
-// name order (below).
+// Finds the files of one directory whose names match wildcards. Only that
+// directory is searched, never its subdirectories; only plain files (or links
+// to them) are found; the wildcards ignore case; names come in name order
+// (below).
 
 #include <functional>
 #include <stop_token>
@@ -39,26 +38,17 @@ bool forEachEntry(const std::string& folder, EntryKind kind, const std::string& 
                   const std::function<bool(const std::string&)>& visit);
 
 // The names of the plain files (or links to them) in `folder` whose names
-// match any of `patterns`, in name order: what the add-files window adds, what
-// its file box shows and what a dropped folder gives. `found` sees each name
-// as the folder yields it, before the sorting. Nothing when `stop` was
-// requested meanwhile, or when the folder cannot be read.
+// match any of `patterns`, in name order: what the add-files window's file
+// box shows and what a dropped folder gives. `found` sees each name as the
+// folder yields it, before the sorting. Nothing when `stop` was requested
+// meanwhile, or when the folder cannot be read.
 std::vector<std::string> plainFilesOf(const std::string& folder, const std::vector<std::string>& patterns,
                                       std::stop_token stop = {},
                                       const std::function<void(const std::string&)>& found = {});
 
-class FileSearch {
-public:
-    // The first name of `folder`'s plain files matching the wildcard
-    // `pattern`, in name order; empty when nothing matches (or the folder
-    // cannot be read, or `stop` was requested).
-    std::string findFirst(const std::string& folder, const std::string& pattern, std::stop_token stop = {});
-    std::string findNext();
-    void end();
-
-private:
-    std::vector<std::string> names_;
-    size_t next_ = 0;
-};
+// The same files as full paths, `folder` and each name joined as joinPath
+// joins them, each path made once: what the add-files window adds.
+std::vector<std::string> plainFilePathsOf(const std::string& folder, const std::vector<std::string>& patterns,
+                                          std::stop_token stop = {});
 
 }  // namespace platform

@@ -28,6 +28,17 @@ namespace {
 constexpr int kApplicationId = 0x52564C31;
 constexpr int kFormatVersion = 1;
 
+// A file of many records is written in pages eight times the usual size: a
+// million records then take half as long to write, check and read. A small
+// file keeps the usual pages, as large pages would make it at least three of
+// them. Any SQLite reads either.
+constexpr size_t kManyRecords = 10'000;
+constexpr int kLargePage = 32768;
+
+// Records go in this many to an INSERT: each statement run costs as much
+// again as the record it writes.
+constexpr size_t kInsertedAtOnce = 100;
+
 // Field names go into SQL only as quoted identifiers.
 std::string sqlIdentifier(const std::string& name) {
     std::string out = "\"";
@@ -159,14 +170,16 @@ std::string immutableUri(const std::string& path) {
     return uri + "?immutable=1";
 }
 
-int queryInt(sqlite3* db, const char* sql, bool* ok) {
+long long queryInt64(sqlite3* db, const char* sql, bool* ok) {
     sqlite3_stmt* statement = nullptr;
-    int value = 0;
+    long long value = 0;
     *ok = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW;
-    if (*ok) value = sqlite3_column_int(statement, 0);
+    if (*ok) value = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
     return value;
 }
+
+int queryInt(sqlite3* db, const char* sql, bool* ok) { return static_cast<int>(queryInt64(db, sql, ok)); }
 
 // Whether reading gives what the file holds, each of its pages once. Views,
 // virtual tables, and columns computed or filled in on reading give what the
@@ -200,10 +213,8 @@ RecordFile::~RecordFile() { discard(); }
 bool RecordFile::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 void RecordFile::reset() {
-    sqlite3_blob_close(blob_);
-    blob_ = nullptr;
-    sqlite3_finalize(valueQuery_);
-    valueQuery_ = nullptr;
+    sqlite3_finalize(inserts_);
+    inserts_ = nullptr;
     sqlite3_finalize(cursor_);
     cursor_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
@@ -218,7 +229,7 @@ void RecordFile::reset() {
     stop_ = {};
 }
 
-bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fields) {
+bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fields, size_t records) {
     discard();
     if (fields.empty() || path.empty()) return false;
     const std::string target = fileToReplace(path);
@@ -246,8 +257,12 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldDef>& fi
     // The file beside the target needs no journal: until the rename it is
     // nobody's file, and a failed save simply deletes it. The application id
     // goes to disk first, so that what a killed save leaves is known for ours.
+    // The page size is set before it, while the file is still empty.
+    const std::string pageSize = records >= kManyRecords ? "PRAGMA page_size=" + std::to_string(kLargePage) + ";"
+                                                         : std::string();
     // clang-format off
     bool ok = sqlite3_open_v2(temp.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              exec(pageSize.c_str()) &&
               exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;") &&
               exec(("PRAGMA application_id=" + std::to_string(kApplicationId) + ";").c_str()) &&
               exec("BEGIN;") &&
@@ -311,12 +326,14 @@ bool RecordFile::open(const std::string& path, std::stop_token stop) {
         reset();
         return false;
     }
-    // The records give their types only: SQLite can tell a value's type
-    // without reading it, and a value is read (readText) only once its size
-    // is known to fit its field, so a crafted file with a value of hundreds
-    // of megabytes costs nothing to refuse.
-    std::string columns = "rowid";
-    for (const FieldDef& field : fields_) columns += ", typeof(" + sqlIdentifier(field.name) + ")";
+    // No field holds a value longer than the longest a field may declare,
+    // in UTF-16 at most twice that: SQLite refuses a longer value before it
+    // reads any of it, so a crafted file with a value of hundreds of
+    // megabytes costs nothing to refuse. The records then come with their
+    // values, read as the cursor passes them.
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, 2 * kLongestValue);
+    std::string columns;
+    for (const FieldDef& field : fields_) columns += (columns.empty() ? "" : ", ") + sqlIdentifier(field.name);
     if (sqlite3_prepare_v2(db_, ("SELECT " + columns + " FROM records ORDER BY rowid").c_str(), -1, &cursor_,
                            nullptr) != SQLITE_OK) {
         reset();
@@ -364,65 +381,68 @@ bool RecordFile::append(const std::string& value) {
     if (!creating_ || !cursor_ || fields_.empty()) return false;
     if (value.size() > static_cast<size_t>(fields_.front().width)) return false;
     sqlite3_reset(cursor_);
-    sqlite3_bind_text(cursor_, 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(cursor_, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     return sqlite3_step(cursor_) == SQLITE_DONE;
+}
+
+bool RecordFile::append(const std::vector<std::string>& values) {
+    if (!creating_ || !cursor_ || fields_.empty()) return false;
+    const size_t width = static_cast<size_t>(fields_.front().width);
+    if (std::any_of(values.begin(), values.end(), [width](const std::string& value) { return value.size() > width; }))
+        return false;
+    if (!inserts_ && values.size() >= kInsertedAtOnce) {
+        std::string record = "(?";
+        for (size_t i = 1; i < fields_.size(); ++i) record += ", NULL";
+        record += ")";
+        std::string sql = "INSERT INTO records VALUES " + record;
+        for (size_t i = 1; i < kInsertedAtOnce; ++i) sql += ", " + record;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &inserts_, nullptr) != SQLITE_OK) return false;
+    }
+    size_t next = 0;
+    // The values stay where they are until the statement has run: SQLite
+    // need not copy them first.
+    for (; values.size() - next >= kInsertedAtOnce; next += kInsertedAtOnce) {
+        sqlite3_reset(inserts_);
+        for (size_t i = 0; i < kInsertedAtOnce; ++i) {
+            const std::string& value = values[next + i];
+            sqlite3_bind_text(inserts_, static_cast<int>(i) + 1, value.data(), static_cast<int>(value.size()),
+                              SQLITE_STATIC);
+        }
+        if (sqlite3_step(inserts_) != SQLITE_DONE) return false;
+    }
+    for (; next < values.size(); ++next)
+        if (!append(values[next])) return false;
+    return true;
 }
 
 std::optional<std::string> RecordFile::readText(const std::string& field) const {
     if (creating_ || !row_) return std::nullopt;
     for (size_t i = 0; i < fields_.size(); ++i) {
         if (fields_[i].name != field) continue;
-        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(cursor_, static_cast<int>(i) + 1));
-        if (fields_[i].type != kTextField || !type || std::string_view(type) != "text") return std::nullopt;
-        const sqlite3_int64 row = sqlite3_column_int64(cursor_, 0);
-        if (blob_ && blobField_ == i && sqlite3_blob_reopen(blob_, row) != SQLITE_OK) return std::nullopt;
-        if (!blob_ || blobField_ != i) {
-            sqlite3_blob_close(blob_);
-            blob_ = nullptr;
-            if (sqlite3_blob_open(db_, "main", "records", field.c_str(), row, 0, &blob_) != SQLITE_OK) {
-                sqlite3_blob_close(blob_);
-                blob_ = nullptr;
-                return std::nullopt;
-            }
-            blobField_ = i;
-        }
+        const int column = static_cast<int>(i);
+        if (fields_[i].type != kTextField || sqlite3_column_type(cursor_, column) != SQLITE_TEXT) return std::nullopt;
+        // The bytes as stored, or from UTF-16 through SQLite's conversion.
+        const void* value = utf16_ ? static_cast<const void*>(sqlite3_column_text(cursor_, column))
+                                   : sqlite3_column_blob(cursor_, column);
+        const int bytes = sqlite3_column_bytes(cursor_, column);
         // A value wider than its field was never written by a save: the file
         // is damaged, and a list read from it could not be saved again. What
-        // a field may declare is bounded too, so a value is never read on the
-        // word of the file alone.
+        // a field may declare is bounded too, so a value is never taken on
+        // the word of the file alone.
         const size_t widest = static_cast<size_t>(std::clamp(fields_[i].width, 0, kLongestValue));
-        const int bytes = sqlite3_blob_bytes(blob_);
-        // UTF-16 takes at most two bytes for each byte of UTF-8 in ASCII,
-        // and fewer elsewhere.
-        if (bytes < 0 || static_cast<size_t>(bytes) > (utf16_ ? 2 * widest : widest)) return std::nullopt;
-        std::string text;
-        if (utf16_) {
-            if (!converted(i, row, text)) return std::nullopt;
-        } else {
-            text.assign(static_cast<size_t>(bytes), '\0');
-            if (bytes > 0 && sqlite3_blob_read(blob_, text.data(), bytes, 0) != SQLITE_OK) return std::nullopt;
-        }
-        if (text.size() > widest) return std::nullopt;
-        return text;
+        if (bytes < 0 || static_cast<size_t>(bytes) > widest) return std::nullopt;
+        if (bytes == 0) return std::string();
+        if (!value) return std::nullopt;
+        return std::string(static_cast<const char*>(value), static_cast<size_t>(bytes));
     }
     return std::nullopt;
 }
 
-bool RecordFile::converted(size_t field, sqlite3_int64 row, std::string& text) const {
-    if (!valueQuery_ || valueField_ != field) {
-        sqlite3_finalize(valueQuery_);
-        valueQuery_ = nullptr;
-        const std::string sql = "SELECT " + sqlIdentifier(fields_[field].name) + " FROM records WHERE rowid = ?";
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &valueQuery_, nullptr) != SQLITE_OK) return false;
-        valueField_ = field;
-    }
-    sqlite3_reset(valueQuery_);
-    sqlite3_bind_int64(valueQuery_, 1, row);
-    if (sqlite3_step(valueQuery_) != SQLITE_ROW) return false;
-    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(valueQuery_, 0));
-    if (!value) return false;
-    text.assign(value, static_cast<size_t>(sqlite3_column_bytes(valueQuery_, 0)));
-    return true;
+size_t RecordFile::count() const {
+    if (creating_ || !db_) return 0;
+    bool ok = false;
+    const long long records = queryInt64(db_, "SELECT count(*) FROM records", &ok);
+    return ok && records > 0 ? static_cast<size_t>(records) : 0;
 }
 
 void RecordFile::skip() {
@@ -434,6 +454,8 @@ bool RecordFile::close() {
         reset();
         return true;
     }
+    sqlite3_finalize(inserts_);
+    inserts_ = nullptr;
     sqlite3_finalize(cursor_);
     cursor_ = nullptr;
     bool ok = exec("COMMIT;");

@@ -11,6 +11,7 @@
 // over a list keeps that list's mode. What a killed save leaves in a folder
 // goes with the next save there; nothing else is ever removed.
 
+#include <cstddef>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -18,7 +19,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-struct sqlite3_blob;
 
 namespace platform {
 
@@ -43,7 +43,9 @@ public:
 
     // Starts a new record file with these fields and no records, to take the
     // name `path` when closed. False when it cannot be written there.
-    bool create(const std::string& path, const std::vector<FieldDef>& fields);
+    // `records`, when known, is how many records are to come: a file of
+    // many is laid out for them.
+    bool create(const std::string& path, const std::vector<FieldDef>& fields, size_t records = 0);
 
     // Makes a record file current, at its first record: the one being created
     // under that name, or an existing one. False for a file that is missing,
@@ -56,6 +58,10 @@ public:
     // `value`. False when the value is wider than the field (it is never cut)
     // or cannot be written.
     bool append(const std::string& value);
+    // Appends a record for each of `values`, in order, as append does, many
+    // to a statement. False when one of them is wider than the field, and
+    // then none is appended, or when they cannot be written.
+    bool append(const std::vector<std::string>& values);
 
     // True once the position has gone beyond the last record, or when a
     // record could not be read (see failed()).
@@ -66,6 +72,9 @@ public:
     void skip();
     // Whether reading stopped at damage rather than at the end.
     bool failed() const { return failed_; }
+    // How many records the file being read holds, as SQLite counts them
+    // (quickly: it reads no value); 0 when it cannot tell.
+    size_t count() const;
 
     // Closes the current file. A file being created is completed, synced and
     // renamed over its name; false when that failed (the earlier file stays).
@@ -79,18 +88,12 @@ private:
     bool exec(const char* sql);
     bool readFields();
     bool readEncoding();
-    bool converted(size_t field, long long row, std::string& text) const;
     void step();
     void reset();
 
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* cursor_ = nullptr;  // reading: the records' rowids and types in order; creating: the insert
-    // reading: the value last read, of the field at blobField_
-    mutable sqlite3_blob* blob_ = nullptr;
-    mutable size_t blobField_ = 0;
-    // reading a UTF-16 database: the query of one field's value, as UTF-8
-    mutable sqlite3_stmt* valueQuery_ = nullptr;
-    mutable size_t valueField_ = 0;
+    sqlite3_stmt* cursor_ = nullptr;   // reading: the records in order; creating: the insert of one
+    sqlite3_stmt* inserts_ = nullptr;  // creating: the insert of many records at once
     std::vector<FieldDef> fields_;
     // creating: the name asked for, the file it names (behind a link) and the
     // file written beside that one
