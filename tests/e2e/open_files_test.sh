@@ -47,31 +47,6 @@ e2e_start_display
 pl_start_bus
 prefix=$E2E_TMP/usr
 installed=$prefix/bin/ruvomp3
-trap 'stop_players; pl_cleanup' EXIT
-cmake --install "$build" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 ||
-  e2e_fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
-export PATH=$prefix/bin:$PATH XDG_DATA_DIRS=$prefix/share:/usr/share
-# What a package's triggers do on install: the type database, and the index
-# of which entry opens which type.
-update-mime-database "$prefix/share/mime"
-update-desktop-database "$prefix/share/applications"
-entry=org.example.ruvo.ruvomp3.desktop
-for type in audio/mpeg audio/x-wav; do
-  x gio mime "$type" "$entry" >/dev/null
-  x gio mime "$type" | grep -q "Default application for “$type”: $entry" ||
-    e2e_fail "the player is not the default for $type: $(x gio mime "$type")"
-done
-# What every player the desktop starts plays into.
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$E2E_TMP/heard.raw SDL_DISKAUDIODELAY=10
-
-music=$(cd "$E2E_TMP" && pwd -P)/music
-mkdir "$music"
-for name in a.mp3:440 c.mp3:550 e.mp3:770 f.mp3:880; do
-  sox -q -n -r 44100 -c 2 "$music/${name%:*}" synth 20 sine "${name#*:}"
-done
-sox -q -n -r 44100 -c 2 "$music/b.wav" synth 20 sine 660
-sox -q -n -r 44100 -c 2 "$music/d.wav" synth 20 sine 990
-
 # The players the desktop started are no children of this script: they are
 # found by their program.
 players() {
@@ -95,6 +70,34 @@ one_player() {
 }
 player_count() { players | wc -l; }
 windows() { x xdotool search --onlyvisible --classname '^ruvomp3$' 2>/dev/null | wc -l; }
+trap 'stop_players || true; pl_cleanup' EXIT
+cmake --install "$build" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 ||
+  e2e_fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
+export PATH=$prefix/bin:$PATH XDG_DATA_DIRS=$prefix/share:/usr/share
+# What a package's triggers do on install: the type database, and the index
+# of which entry opens which type.
+update-mime-database "$prefix/share/mime"
+update-desktop-database "$prefix/share/applications"
+entry=org.example.ruvo.ruvomp3.desktop
+for type in audio/mpeg audio/x-wav; do
+  x gio mime "$type" "$entry" >/dev/null
+  # Read whole, not through grep -q: with pipefail, gio writing on after grep
+  # has found its line would fail the check. The quotes follow the locale.
+  defaults=$(x gio mime "$type")
+  [[ $defaults =~ (^|$'\n')"Default application for "."$type".": $entry"($'\n'|$) ]] ||
+    e2e_fail "the player is not the default for $type: $defaults"
+done
+# What every player the desktop starts plays into.
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$E2E_TMP/heard.raw SDL_DISKAUDIODELAY=10
+
+music=$(cd "$E2E_TMP" && pwd -P)/music
+mkdir "$music"
+for name in a.mp3:440 c.mp3:550 e.mp3:770 f.mp3:880; do
+  sox -q -n -r 44100 -c 2 "$music/${name%:*}" synth 20 sine "${name#*:}"
+done
+sox -q -n -r 44100 -c 2 "$music/b.wav" synth 20 sine 660
+sox -q -n -r 44100 -c 2 "$music/d.wav" synth 20 sine 990
+
 
 # ---- the file manager opens a.mp3, then b.wav
 
@@ -164,7 +167,7 @@ for case in all.qvl:application/x-ruvomp3-playlist all-without-ending:applicatio
   got=$(type_of "$music/${case%%:*}")
   [[ $got == "${case#*:}" ]] || failed "${case%%:*} is of type '$got', expected ${case#*:}"
 done
-x gio mime application/x-ruvomp3-playlist | grep -q "$entry" || failed "no player for the list type"
+[[ $(x gio mime application/x-ruvomp3-playlist) == *"$entry"* ]] || failed "no player for the list type"
 echo "ok - a saved list is of the player's own type by its name and by its content; another SQLite file is not"
 
 x gio open "$music/all.qvl"
