@@ -22,7 +22,7 @@ const std::vector<ui::Row>& 关于窗口设计() {
     // clang-format off
     static const std::vector<ui::Row> rows = {
         {Kind::Window, "关于窗口", "", 50, 50, 295, 285, true,
-         {.back = 白, .border = true, .picture = ":/skin.jpg"}},
+         {.back = 白, .border = true, .picture = ":/skin.png"}},
         {Kind::Label, "标签1", "关于窗口", 72, 8, 136, 24, true,
          {.caption = "RuvoMP3播放器", .text = Rgb{0x80, 0xE0, 0x00}, .back = 白, .font = ui::Font{"华文细黑", 19, false},
           .align = ui::Align::Center}},

@@ -19,7 +19,7 @@ const std::vector<ui::Row>& 打开音频文件窗口设计() {
     // clang-format off
     static const std::vector<ui::Row> rows = {
         {Kind::Window, "打开音频文件窗口", "", 50, 50, 552, 350, true,
-         {.caption = "打开音频文件", .back = ui::Rgb{192, 192, 192}, .border = true, .picture = ":/skin.jpg"}},
+         {.caption = "打开音频文件", .back = ui::Rgb{192, 192, 192}, .border = true, .picture = ":/skin.png"}},
         标签("标签1", 4, 8, 81, "请选择盘符:"),
         {Kind::DriveBox, "驱动器框1", "打开音频文件窗口", 112, 8, 208, 20},
         标签("标签4", 6, 33, 98, "请选择文件类型:"),

@@ -36,10 +36,10 @@ ui::Row 竖条(const char* name, const char* parent, int left, int top) {
 const std::vector<ui::Row>& 主窗口设计() {
     // clang-format off
     static const std::vector<ui::Row> rows = {
-        {Kind::Window, "主窗口", "", 50, 50, 295, 319, true, {.back = Rgb{96, 96, 96}, .picture = ":/skin.jpg"}},
+        {Kind::Window, "主窗口", "", 50, 50, 295, 319, true, {.back = Rgb{96, 96, 96}, .picture = ":/skin.png"}},
 
-        {Kind::Canvas, "画板2", "主窗口", 280, 1, 8, 7, true, {.back = 白, .picture = ":/minimise.jpg"}},
-        {Kind::Canvas, "画板3", "主窗口", 288, 1, 8, 7, true, {.back = Rgb{192, 192, 192}, .picture = ":/close.jpg"}},
+        {Kind::Canvas, "画板2", "主窗口", 280, 1, 8, 7, true, {.back = 白, .picture = ":/minimise.png"}},
+        {Kind::Canvas, "画板3", "主窗口", 288, 1, 8, 7, true, {.back = Rgb{192, 192, 192}, .picture = ":/close.png"}},
 
         {Kind::Canvas, "画板1", "主窗口", 4, 3, 178, 61, true,
          {.back = 黑, .edge = ui::Edge::Sunken, .dragsWindow = true}},

@@ -7,21 +7,28 @@ cd "$(dirname "$0")"
 
 ground='#6f86a6'   # the grey-blue of the corner glyphs
 
+# The skin and the corner glyphs were drawn as JPEG pictures, whose look
+# they keep; they are stored as PNG, decoded, so that the program needs no
+# JPEG decoder. $1: the picture's name; the drawing comes on standard input.
+keep_as_png() {
+    convert jpg:- -strip -define png:exclude-chunks=date,time png24:"$1"
+}
+
 # Skin: a diagonal gradient from white to light yellow-green, crossed near the
 # bottom by a darker olive band five pixels high with one light row below it.
 convert -size 336x160 -define gradient:direction=SouthEast gradient:'#ffffff-#d4e79a' \
     -fill '#6d7b2c' -draw 'rectangle 0,154 335,158' \
     -fill '#eef5cf' -draw 'rectangle 0,159 335,159' \
-    -strip -quality 92 -sampling-factor 1x1 skin.jpg
+    -strip -quality 92 -sampling-factor 1x1 jpg:- | keep_as_png skin.png
 
 # Minimise glyph: a white bar across rows 10 to 12.
 convert -size 23x22 xc:"$ground" -fill white -draw 'rectangle 0,10 22,12' \
-    -strip -quality 95 -sampling-factor 1x1 minimise.jpg
+    -strip -quality 95 -sampling-factor 1x1 jpg:- | keep_as_png minimise.png
 
 # Close glyph: a white cross from corner to corner.
 convert -size 23x22 xc:"$ground" -stroke white -strokewidth 2 \
     -draw 'line 0,0 22,21' -draw 'line 22,0 0,21' \
-    -strip -quality 95 -sampling-factor 1x1 close.jpg
+    -strip -quality 95 -sampling-factor 1x1 jpg:- | keep_as_png close.png
 
 # Program icon, 16 and 32 pixels in 16 colours: a green note on the black of
 # the display panel.

@@ -7,6 +7,7 @@
 #include "platform/ui/empty_title.h"
 #include "platform/ui/event_loop.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/qt_support.h"
 
 namespace ui {
 
@@ -26,8 +27,7 @@ Application::Application(int& argc, char** argv, const std::string& name, const 
     QApplication::setApplicationName(QString::fromStdString(name));
     QApplication::setDesktopFileName(QString::fromStdString(desktopEntry));
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icon-16.png"));
-    icon.addFile(QStringLiteral(":/icon-32.png"));
+    for (const char* name : {":/icon-16.png", ":/icon-32.png"}) icon.addPixmap(picture(QString::fromLatin1(name)));
     QApplication::setWindowIcon(icon);
     applyDefaultFont();
 }

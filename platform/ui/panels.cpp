@@ -65,7 +65,7 @@ void Canvas::setEdge(Edge edge) {
 }
 
 void Canvas::setPicture(const std::string& resource) {
-    static_cast<CanvasWidget*>(widget())->picture = QPixmap(qtext(resource));
+    static_cast<CanvasWidget*>(widget())->picture = picture(qtext(resource));
     widget()->update();
 }
 
@@ -80,7 +80,7 @@ PictureBox::PictureBox(std::string name, QWidget* parent)
 }
 
 void PictureBox::setPicture(const std::string& resource) {
-    static_cast<QLabel*>(widget())->setPixmap(QPixmap(qtext(resource)));
+    static_cast<QLabel*>(widget())->setPixmap(picture(qtext(resource)));
 }
 
 ShapeBox::ShapeBox(std::string name, QWidget* parent)

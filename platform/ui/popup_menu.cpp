@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/popup_menu.h"
 
-#include "platform/ui/fonts.h"
-
 #include <QCursor>
 #include <QMenu>
 
 #include <utility>
+
+#include "platform/ui/fonts.h"
 
 namespace ui {
 

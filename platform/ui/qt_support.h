@@ -4,7 +4,9 @@
 // kinds' own sources.
 
 #include <QColor>
+#include <QImageReader>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPalette>
 #include <QString>
 #include <QWidget>
@@ -29,6 +31,15 @@ inline void setRole(QWidget* widget, QPalette::ColorRole role, Rgb colour) {
 inline bool isEnter(const QKeyEvent* key) {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// One of the program's own pictures, read by the format its name ends in.
+// Qt would otherwise offer the file to every image plugin first, which loads
+// them all, and their decoders, into a program that needs none of them.
+inline QPixmap picture(const QString& name) {
+    QImageReader reader(name, name.section(QLatin1Char('.'), -1).toLatin1().toLower());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 inline void startWindowMove(QWidget* widget) {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/window.h"
 
-#include "platform/ui/fonts.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +12,7 @@
 
 #include "platform/ui/accessible.h"
 #include "platform/ui/empty_title.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/qt_support.h"
 
 namespace ui {
@@ -73,7 +72,7 @@ void Window::setHeight(int height) { widget()->setFixedSize(widget()->width(), h
 void Window::setBackground(Rgb colour, const std::string& picture) {
     auto* skin = static_cast<SkinWidget*>(widget());
     skin->background = qcolor(colour);
-    skin->picture = QPixmap(qtext(picture));
+    skin->picture = ui::picture(qtext(picture));
     skin->update();
 }
 
