@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/desktop/audio.h"
 #include "platform/desktop/sound/sound_formats.h"
@@ -122,13 +124,58 @@ private:
 // The span of a file the checks walked, as the decoders' source: they can
 // neither read nor seek out of it, so that tags and trailers stepped over
 // never reach them. Reads and seeks behave as on a plain file whose last
-// byte is the span's.
+// byte is the span's. The decoders read a frame's header and then its body,
+// a few hundred bytes each; the span is read ahead in large pieces instead,
+// as stdio would, so that playing costs a read of the disk every few seconds
+// rather than two system calls a frame.
 struct Span {
+    static constexpr Sint64 kAhead = 64 * 1024;
     int fd;
     Sint64 begin, length, at;
+    std::vector<char> ahead = {};
+    Sint64 aheadAt = 0;  // where in the span `ahead` starts
 };
 
 Span& spanOf(SDL_RWops* context) { return *static_cast<Span*>(context->hidden.unknown.data1); }
+
+// Copies up to `n` bytes from the span's position into `into`; how many.
+std::size_t readSpan(Span& span, char* into, std::size_t n) {
+    std::size_t done = 0;
+    bool readDisk = false;
+    while (done < n && span.at < span.length) {
+        const Sint64 inAhead = span.at - span.aheadAt;
+        if (inAhead >= 0 && inAhead < static_cast<Sint64>(span.ahead.size())) {
+            const std::size_t take = std::min(n - done, span.ahead.size() - static_cast<std::size_t>(inAhead));
+            std::memcpy(into + done, span.ahead.data() + inAhead, take);
+            done += take;
+            span.at += static_cast<Sint64>(take);
+            continue;
+        }
+        readDisk = true;
+        const auto want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(n - done, static_cast<std::uint64_t>(span.length - span.at)));
+        const auto from = static_cast<std::uint64_t>(span.begin + span.at);
+        if (want >= static_cast<std::size_t>(Span::kAhead)) {
+            // A big read goes straight to the caller.
+            const std::size_t got = FileBytes::readAt(span.fd, from, into + done, want);
+            done += got;
+            span.at += static_cast<Sint64>(got);
+            if (got < want) break;
+            continue;
+        }
+        span.ahead.resize(static_cast<std::size_t>(std::min<Sint64>(Span::kAhead, span.length - span.at)));
+        span.aheadAt = span.at;
+        span.ahead.resize(FileBytes::readAt(span.fd, from, span.ahead.data(), span.ahead.size()));
+        if (span.ahead.empty()) break;
+    }
+    // The open file's offset shows how far the player has read it, as it
+    // would on a plain file read through stdio.
+    if (readDisk) {
+        const Sint64 read = std::max(span.at, span.aheadAt + static_cast<Sint64>(span.ahead.size()));
+        ::lseek(span.fd, static_cast<off_t>(span.begin + read), SEEK_SET);
+    }
+    return done;
+}
 
 SDL_RWops* openSpan(int fd, std::uint64_t begin, std::uint64_t end) {
     SDL_RWops* source = SDL_AllocRW();
@@ -149,13 +196,8 @@ SDL_RWops* openSpan(int fd, std::uint64_t begin, std::uint64_t end) {
         const std::uint64_t left = static_cast<std::uint64_t>(span.length - span.at);
         const std::uint64_t wanted = count > SIZE_MAX / size ? SIZE_MAX : size * count;
         // As fread does, a short read keeps the bytes it got.
-        const std::size_t got = FileBytes::readAt(span.fd, static_cast<std::uint64_t>(span.begin + span.at), into,
-                                                  static_cast<std::size_t>(std::min(wanted, left)));
-        span.at += static_cast<Sint64>(got);
-        // The open file's offset follows the decoder as it would on a plain
-        // file, so that what the system shows of the file (how far a player
-        // has read) stays true.
-        ::lseek(span.fd, static_cast<off_t>(span.begin + span.at), SEEK_SET);
+        const std::size_t got =
+            readSpan(span, static_cast<char*>(into), static_cast<std::size_t>(std::min(wanted, left)));
         return got / size;
     };
     source->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t {
