@@ -84,8 +84,9 @@ for line in 'Name=RuvoMP3播放器' 'Categories=Audio;AudioVideo;Player;' 'Keywo
 done
 # The file manager offers it for its files, and hands them over.
 grep -qx 'Exec=ruvomp3 %F' "$desktop" || fail "the desktop entry hands the player no files"
-for type in audio/mpeg audio/x-wav audio/midi application/x-ruvomp3-playlist; do
-  grep -q "^MimeType=\(.*;\)\?$type;" "$desktop" || fail "the desktop entry does not claim $type"
+# ($type is the build type, for the second build below.)
+for claimed in audio/mpeg audio/x-wav audio/midi application/x-ruvomp3-playlist; do
+  grep -q "^MimeType=\(.*;\)\?$claimed;" "$desktop" || fail "the desktop entry does not claim $claimed"
 done
 # The list type is known to the type database as installed.
 mime=$work/mime
