@@ -122,9 +122,12 @@ until_ok() {
 
 # CPU time of a whole process, in microseconds. The scheduler's run time of
 # each thread (schedstat) is exact, where /proc/PID/stat counts in 1/100 s,
-# too coarse for the references that run a few milliseconds a second; but a
-# thread that has ended is no longer listed, so the tick count, which keeps
-# ended threads, stands in whenever one ended inside the window.
+# too coarse for the references that run a few milliseconds a second. A thread
+# that ends is no longer listed, and a toolkit's idle pooled threads do end,
+# half a minute after their last task: the threads are read every half
+# second, and an ended one counts up to its last reading, which misses at
+# most what it ran in its last half second. The tick count stands in where
+# there is no schedstat.
 cpu_ticks_us() {
   local s
   { read -r s <"/proc/$1/stat"; } 2>/dev/null || return 1
@@ -157,34 +160,36 @@ read_offset() {
 }
 
 # Opens and closes a measured window on process $2, kept under the name $1;
-# close sets CPU[$1] (microseconds), READ[$1] (bytes of the file read
-# meanwhile, empty if it was not open at both ends) and THREADS[$1]
-# (milliseconds per thread).
+# note_threads reads its threads meanwhile. close sets CPU[$1] (microseconds),
+# READ[$1] (bytes of the file read meanwhile, empty if it was not open at both
+# ends) and THREADS[$1] (milliseconds per thread).
 declare -A CPU=() READ=() THREADS=() ticks0=() read0=()
 open_window() {
   thread_us "$2" >"$tmp/$1.threads"
+  : >"$tmp/$1.seen"
   read0[$1]=$(read_offset "$2")
   ticks0[$1]=$(cpu_ticks_us "$2") || fail "$1 ended before it was measured"
 }
+note_threads() { thread_us "$2" >>"$tmp/$1.seen"; }
 close_window() {
   local ticks1 read1
   ticks1=$(cpu_ticks_us "$2") || fail "$1 ended while measured"
-  thread_us "$2" >"$tmp/$1.threads-after"
+  note_threads "$@"
   read1=$(read_offset "$2")
-  CPU[$1]=$(awk -v ticks=$((ticks1 - ticks0[$1])) -v exact="$(has_schedstat && echo 1)" '
-    NR == FNR { was[$1] = $3; next }
-    { now[$1] = $3; name[$1] = $2 }
-    END {
-      if (!exact) { print ticks; exit }
-      for (t in was) if (!(t in now)) { print ticks; exit }
-      for (t in now) sum += now[t] - (t in was ? was[t] : 0)
-      print sum
-    }' "$tmp/$1.threads" "$tmp/$1.threads-after")
+  # Per thread: its last reading less its reading at the start, or the whole
+  # of it for one born meanwhile.
+  awk 'NR == FNR { was[$1] = $3; next }
+       { if ($3 > now[$1]) now[$1] = $3; name[$1] = $2 }
+       END { for (t in now) printf "%s %s %d\n", t, name[t], now[t] - (t in was ? was[t] : 0) }' \
+    "$tmp/$1.threads" "$tmp/$1.seen" >"$tmp/$1.used"
+  if has_schedstat; then
+    CPU[$1]=$(awk '{ sum += $3 } END { print sum + 0 }' "$tmp/$1.used")
+  else
+    CPU[$1]=$((ticks1 - ticks0[$1]))
+  fi
   READ[$1]=''
   [[ -n ${read0[$1]} && -n $read1 ]] && READ[$1]=$((read1 - read0[$1]))
-  THREADS[$1]=$(awk 'NR == FNR { was[$1] = $3; next }
-                     { d = $3 - was[$1]; if (d >= 500) printf "%s:%d ", $2, d / 1000 }' \
-    "$tmp/$1.threads" "$tmp/$1.threads-after")
+  THREADS[$1]=$(awk '$3 >= 500 { printf "%s:%d ", $2, $3 / 1000 }' "$tmp/$1.used")
 }
 
 # ---- the file: a sweep on one channel and pink noise on the other, so the
@@ -294,7 +299,15 @@ round() {
   open_window floor "$floor_pid"
   open_window bare_x "$bare_x_pid"
   open_window bare_qt "$bare_qt_pid"
-  sleep "$seconds"
+  local now end=$((${EPOCHREALTIME/./} + seconds * 1000000)) pid
+  while now=${EPOCHREALTIME/./} && ((now < end)); do
+    sleep "$(awk -v us=$((end - now)) 'BEGIN { printf "%.6f", (us > 500000 ? 0.5 : us / 1e6) }')"
+    for name in playing idle floor bare_x bare_qt; do
+      pid=${name}_pid
+      [[ $name == playing ]] && pid=player_pid
+      note_threads "$name" "${!pid}"
+    done
+  done
   close_window playing "$player_pid"
   close_window idle "$idle_pid"
   close_window floor "$floor_pid"
