@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +26,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/form.h"
 #include "platform/ui/label.h"
+#include "platform/ui/panels.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -112,12 +115,121 @@ TEST(Label, ShowsEveryChangeOfItsLooks) {
         ui::Label label("标签", &parent), fresh("标签", &freshParent);
         start(label);
         start(fresh);
+        // Shown, so that a change reaches the widgets when it is made, not
+        // when they are next painted.
+        parent.show();
+        freshParent.show();
         const QImage before = label.widget()->grab().toImage();
         c.apply(label, parent);
         c.apply(fresh, freshParent);
         const QImage after = label.widget()->grab().toImage();
         EXPECT_NE(after, before) << c.change << ": nothing changed on screen";
         EXPECT_EQ(after, fresh.widget()->grab().toImage()) << c.change;
+    }
+}
+
+// A label that reaches beyond its parent shows the part inside, as if the
+// parent cut it; its place reads back as the design set it. The display's
+// title crosses both sides of the display this way, one pixel at a time, so
+// what is on screen after each step must be what a fresh paint would show.
+TEST(Label, ReachingBeyondItsParentShowsThePartInsideAtEveryStep) {
+    const auto black = [](QWidget& w, QColor colour) {
+        QPalette palette = w.palette();
+        palette.setColor(QPalette::Window, colour);
+        w.setPalette(palette);
+        w.setAutoFillBackground(true);
+    };
+    const auto dress = [](ui::Label& label) {
+        label.setColors(ui::Rgb{0, 255, 0}, ui::Rgb{0, 0, 128});
+        label.setFont({"Tahoma", 12, false});
+        label.setBorder(true);
+        label.setAlignment(ui::Align::Center);
+        label.setCaption("a title wider than the panel");
+    };
+    constexpr int kPanelWidth = 100, kMargin = 300;
+
+    QWidget window;
+    window.setFixedSize(200, 60);
+    black(window, Qt::black);
+    QWidget panel(&window);
+    panel.setGeometry(20, 10, kPanelWidth, 40);
+    black(panel, Qt::darkGray);
+    ui::Label label("标题", &panel);
+    label.setGeometry(120, 5, 160, 30);
+    dress(label);
+    // A control of the window over the panel's corner, as a label beside the
+    // display lies over the display's.
+    QWidget cover(&window);
+    cover.setGeometry(20 + kPanelWidth - 3, 10, 10, 8);
+    black(cover, Qt::red);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // The same label wholly inside a panel wide enough, cut to the first
+    // panel's size afterwards.
+    QWidget wide;
+    wide.resize(kPanelWidth + 2 * kMargin, 40);
+    black(wide, Qt::darkGray);
+    ui::Label whole("标题", &wide);
+    dress(whole);
+
+    // Right of the panel, half in from the right, wider than it on both
+    // sides, half out at the left, gone at the left.
+    for (int left = 105; left >= -170; left -= 5) {
+        label.setLeft(left);
+        EXPECT_EQ(label.left(), left);
+        EXPECT_EQ(label.width(), 160);
+        whole.setGeometry(left + kMargin, 5, 160, 30);
+        QImage want = wide.grab(QRect(kMargin, 0, kPanelWidth, 40)).toImage();
+        QPainter(&want).fillRect(cover.geometry().translated(-panel.pos()), Qt::red);
+        QImage seen;
+        const auto shown = [&] {
+            seen = window.screen()->grabWindow(window.winId(), 20, 10, kPanelWidth, 40).toImage();
+            return seen.convertToFormat(want.format()) == want;
+        };
+        EXPECT_TRUE(testing_support::waitUntil(shown, 5000)) << "left " << left;
+    }
+}
+
+// Panels paint from a picture of themselves too; every change of their looks
+// must show, exactly as one made that way from the start shows it.
+TEST(Panels, ShowEveryChangeOfTheirLooks) {
+    struct Case {
+        const char* change;
+        std::function<void(ui::Canvas&, ui::ShapeBox&)> apply;
+    };
+    const auto start = [](ui::Canvas& canvas, ui::ShapeBox& shape) {
+        canvas.setGeometry(0, 0, 60, 40);
+        canvas.setBackground({0, 0, 0});
+        shape.setGeometry(0, 0, 12, 12);
+        shape.setShape(ui::Shape::Ellipse, {128, 224, 0}, {0, 0, 0});
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"canvas background", [](ui::Canvas& c, ui::ShapeBox&) { c.setBackground({0, 0, 200}); }},
+        {"canvas edge", [](ui::Canvas& c, ui::ShapeBox&) { c.setEdge(ui::Edge::Sunken); }},
+        {"canvas size", [](ui::Canvas& c, ui::ShapeBox&) { c.setWidth(80); }},
+        {"shape colours", [](ui::Canvas&, ui::ShapeBox& s) { s.setShape(ui::Shape::Ellipse, {255, 0, 0}, {0, 0, 0}); }},
+        {"shape kind", [](ui::Canvas&, ui::ShapeBox& s) { s.setShape(ui::Shape::Rectangle, {128, 224, 0}, {0, 0, 0}); }},
+        {"shape size", [](ui::Canvas&, ui::ShapeBox& s) { s.setWidth(20); }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        QWidget parent, freshParent;
+        ui::Canvas canvas("画板", &parent), freshCanvas("画板", &freshParent);
+        ui::ShapeBox shape("外形框", canvas.widget()), freshShape("外形框", freshCanvas.widget());
+        start(canvas, shape);
+        start(freshCanvas, freshShape);
+        // Shown, so that a change reaches the widgets when it is made, not
+        // when they are next painted.
+        parent.show();
+        freshParent.show();
+        const QImage before = canvas.widget()->grab().toImage();
+        c.apply(canvas, shape);
+        c.apply(freshCanvas, freshShape);
+        const QImage after = canvas.widget()->grab().toImage();
+        EXPECT_NE(after, before) << c.change << ": nothing changed on screen";
+        EXPECT_EQ(after, freshCanvas.widget()->grab().toImage()) << c.change;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/ui/accessible.h"
@@ -149,18 +150,42 @@ Control::~Control() {
     delete widget_.data();
 }
 
-int Control::left() const { return widget_->x(); }
-int Control::top() const { return widget_->y(); }
-int Control::width() const { return widget_->width(); }
-int Control::height() const { return widget_->height(); }
+int Control::left() const { return place().x(); }
+int Control::top() const { return place().y(); }
+int Control::width() const { return place().width(); }
+int Control::height() const { return place().height(); }
 bool Control::visible() const { return visible_; }
 
-void Control::setLeft(int left) { widget_->move(left, widget_->y()); }
-void Control::setTop(int top) { widget_->move(widget_->x(), top); }
-void Control::setWidth(int width) { widget_->resize(std::max(0, width), widget_->height()); }
-void Control::setHeight(int height) { widget_->resize(widget_->width(), std::max(0, height)); }
+void Control::setLeft(int left) { setPlace(place().translated(left - place().x(), 0)); }
+void Control::setTop(int top) { setPlace(place().translated(0, top - place().y())); }
+void Control::setWidth(int width) {
+    QRect r = place();
+    r.setWidth(std::max(0, width));
+    setPlace(r);
+}
+void Control::setHeight(int height) {
+    QRect r = place();
+    r.setHeight(std::max(0, height));
+    setPlace(r);
+}
 void Control::setGeometry(int left, int top, int width, int height) {
-    widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    setPlace(QRect(left, top, std::max(0, width), std::max(0, height)));
+}
+
+// A window's position is its frame's, where its geometry is its inside's.
+QRect Control::place() const { return QRect(widget_->pos(), widget_->size()); }
+
+// Qt takes even an unchanged geometry for a change, and works out again what
+// the whole window's controls hide; the display's title is set ten times a
+// second.
+void Control::setPlace(const QRect& place) {
+    if (place == this->place()) return;
+    if (!widget_->isWindow()) {
+        widget_->setGeometry(place);
+        return;
+    }
+    if (place.topLeft() != widget_->pos()) widget_->move(place.topLeft());
+    if (place.size() != widget_->size()) widget_->resize(place.size());
 }
 
 // The design's visibility is the control's own flag; Qt's isVisible() would

@@ -121,6 +121,10 @@ protected:
     // The part of the control that has the keyboard, in its widget's
     // coordinates: a menu asked for from the keyboard opens below it.
     virtual QRect keyboardArea() const { return widget()->rect(); }
+    // Where the design has the control, in its parent's coordinates. Most
+    // kinds are exactly their widget; one may show less of itself than that.
+    virtual QRect place() const;
+    virtual void setPlace(const QRect& place);
 
     Hook leftPressed_, leftReleased_, doubleClick_, rightPressed_, mouseMoved_;
 

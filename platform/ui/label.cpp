@@ -3,6 +3,8 @@
 
 #include <QFrame>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextLayout>
 
 #include <cmath>
@@ -26,11 +28,18 @@ namespace {
 // the display moves ten times a second while the track plays, and shaping its
 // text again for every newly shown column would cost more than all else the
 // player does then.
+//
+// The widget covers only the part of the label its parent shows, and the
+// picture is painted shifted by what lies outside. The display's title is
+// wider than the display: it moves by repainting its strip in place, where
+// moving a widget would have the toolkit work out again what every control
+// of the window hides, ten times a second.
 class TextWidget : public QFrame {
 public:
-    explicit TextWidget(QWidget* parent) : QFrame(parent) {
+    explicit TextWidget(QWidget* parent) : QFrame(parent), place_(geometry()) {
         // The picture covers every pixel, background included.
         setAttribute(Qt::WA_OpaquePaintEvent);
+        if (parent) parent->installEventFilter(this);
     }
     QString text;
     Align align = Align::Left;
@@ -41,7 +50,30 @@ public:
         update();
     }
 
+    const QRect& place() const { return place_; }
+
+    void setPlace(const QRect& place) {
+        const bool resized = place.size() != place_.size();
+        const QPoint step = place.topLeft() - place_.topLeft();
+        place_ = place;
+        if (resized) picture_ = QPixmap();
+        const QRect shown = shownPart();
+        if (shown != geometry()) {
+            setGeometry(shown);
+        } else if (resized || !step.isNull()) {
+            // Where the widget stays put while the label moves, only its
+            // strip is painted again.
+            update();
+        }
+    }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize && shownPart() != geometry())
+            setGeometry(shownPart());
+        return false;
+    }
+
     void changeEvent(QEvent* event) override {
         switch (event->type()) {
         case QEvent::FontChange:
@@ -57,7 +89,6 @@ protected:
     }
 
     void resizeEvent(QResizeEvent* event) override {
-        picture_ = QPixmap();
         QFrame::resizeEvent(event);
         noteAccessibleShowing(this);
     }
@@ -65,20 +96,34 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const qreal ratio = devicePixelRatioF();
         if (picture_.isNull() || picture_.devicePixelRatio() != ratio) draw(ratio);
-        QPainter(this).drawPixmap(0, 0, picture_);
+        QPainter(this).drawPixmap(place_.topLeft() - pos(), picture_);
     }
 
 private:
+    // A child shows nothing beyond its parent's rectangle. One that shows
+    // nothing at all (the design's zero-height bars, a title not yet come in)
+    // keeps its place, which is what a screen reader is told.
+    QRect shownPart() const {
+        const QWidget* parent = parentWidget();
+        if (!parent || isWindow() || !place_.intersects(parent->rect())) return place_;
+        return place_ & parent->rect();
+    }
+
     void draw(qreal ratio) {
-        picture_ = QPixmap(size() * ratio);
+        const QRect whole(QPoint(0, 0), place_.size());
+        picture_ = QPixmap(whole.size() * ratio);
         picture_.setDevicePixelRatio(ratio);
         QPainter painter(&picture_);
-        painter.fillRect(rect(), palette().brush(backgroundRole()));
-        drawFrame(&painter);
+        painter.fillRect(whole, palette().brush(backgroundRole()));
+        // The frame goes round the whole label, not round the part shown.
+        QStyleOptionFrame frame;
+        initStyleOption(&frame);
+        frame.rect = whole;
+        style()->drawControl(QStyle::CE_ShapedFrame, &frame, &painter, this);
         if (text.isEmpty()) return;
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        const QRect area = contentsRect();
+        const QRect area = whole.adjusted(frameWidth(), frameWidth(), -frameWidth(), -frameWidth());
         // Lines are laid out on the em box, as the designs' fonts were: a
         // line is one em high, baseline at 0.88 em, and lines step one em
         // plus two pixels.
@@ -106,6 +151,8 @@ private:
         layout.draw(&painter, QPointF(area.left(), area.top()));
     }
 
+    // The label's rectangle as the design has it, in its parent.
+    QRect place_;
     QPixmap picture_;
 };
 
@@ -118,6 +165,13 @@ Label::Label(std::string name, QWidget* parent) : Control(std::move(name), new T
 namespace {
 TextWidget* textOf(QWidget* widget) { return static_cast<TextWidget*>(widget); }
 }  // namespace
+
+QRect Label::place() const { return textOf(widget())->place(); }
+
+// Qt keeps a widget within this size; so does the label's place.
+void Label::setPlace(const QRect& place) {
+    textOf(widget())->setPlace(QRect(place.topLeft(), place.size().boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))));
+}
 
 void Label::setCaption(std::string caption) {
     // The counters are rewritten every second; repaint only what changed.

@@ -22,6 +22,10 @@ public:
     void setWordWrap(bool wrap);
     void setBorder(bool border);
 
+protected:
+    QRect place() const override;
+    void setPlace(const QRect& place) override;
+
 private:
     std::string caption_;
 };
