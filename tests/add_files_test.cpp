@@ -146,14 +146,15 @@ TEST(NameOrder, IgnoresCaseThenFallsBackToBytes) {
         EXPECT_EQ(platform::nameOrder(c.a, c.b), c.before) << '"' << c.a << "\" before \"" << c.b << '"';
         names.insert(names.end(), {c.a, c.b});
     }
-    // The sort that folds each name once puts them in the same order.
+    // A folder of these names lists in the same order, though its sort
+    // compares short folded heads of the names first.
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end(), platform::nameOrder);
-    std::reverse(names.begin(), names.end());
-    platform::sortByName(names);
-    EXPECT_EQ(names, expected);
+    testing_support::TempDir folder;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) folder.file(*name, 0);
+    EXPECT_EQ(platform::plainFilesOf(folder.path().string(), {"*"}), expected);
 }
 
 // Listing a folder matches its names as fnmatch does, whatever the name: in

@@ -201,13 +201,15 @@ TEST(Panels, ShowEveryChangeOfTheirLooks) {
     const auto start = [](ui::Canvas& canvas, ui::ShapeBox& shape) {
         canvas.setGeometry(0, 0, 60, 40);
         canvas.setBackground({0, 0, 0});
+        // An edge, so that a picture of the wrong size shows.
+        canvas.setEdge(ui::Edge::Sunken);
         shape.setGeometry(0, 0, 12, 12);
         shape.setShape(ui::Shape::Ellipse, {128, 224, 0}, {0, 0, 0});
     };
     // clang-format off
     const Case cases[] = {
         {"canvas background", [](ui::Canvas& c, ui::ShapeBox&) { c.setBackground({0, 0, 200}); }},
-        {"canvas edge", [](ui::Canvas& c, ui::ShapeBox&) { c.setEdge(ui::Edge::Sunken); }},
+        {"canvas edge", [](ui::Canvas& c, ui::ShapeBox&) { c.setEdge(ui::Edge::None); }},
         {"canvas size", [](ui::Canvas& c, ui::ShapeBox&) { c.setWidth(80); }},
         {"shape colours", [](ui::Canvas&, ui::ShapeBox& s) { s.setShape(ui::Shape::Ellipse, {255, 0, 0}, {0, 0, 0}); }},
         {"shape kind", [](ui::Canvas&, ui::ShapeBox& s) { s.setShape(ui::Shape::Rectangle, {128, 224, 0}, {0, 0, 0}); }},

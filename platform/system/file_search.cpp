@@ -149,18 +149,6 @@ Head headOf(std::string_view name) {
     return head;
 }
 
-// Sorts entries (each with a `head` of its name) into name order. Sorting a
-// million names by comparing the names themselves spends its time waiting
-// for memory; the heads sit in the array being sorted, and the names are
-// read only where two heads are the same.
-template <class Entry, class NameOf>
-void sortByHead(std::vector<Entry>& entries, const NameOf& nameOf) {
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (!(a.head == b.head)) return a.head < b.head;
-        return inNameOrder(nameOf(a), nameOf(b));
-    });
-}
-
 // A folder's names, one after another and each ending in a zero byte, in
 // blocks that never move: a folder of a million names costs a few dozen
 // allocations, not a million, and no copying as it grows.
@@ -179,7 +167,7 @@ public:
     }
     size_t size() const { return count_; }
 
-    // Each name, in the order added, with its head: what sortByHead sorts.
+    // Each name, in the order added, with its head: what inNameOrder sorts.
     struct Entry {
         Head head;
         const char* name;
@@ -208,10 +196,16 @@ private:
     size_t count_ = 0;
 };
 
-// The entries of `names`, in name order.
+// The entries of `names`, in name order. Sorting a million names by
+// comparing the names themselves spends its time waiting for memory; the
+// heads sit in the array being sorted, and the names are read only where two
+// heads are the same.
 std::vector<NameBlocks::Entry> inNameOrder(const NameBlocks& names) {
     std::vector<NameBlocks::Entry> entries = names.entries();
-    sortByHead(entries, [](const NameBlocks::Entry& e) { return std::string_view(e.name); });
+    std::sort(entries.begin(), entries.end(), [](const NameBlocks::Entry& a, const NameBlocks::Entry& b) {
+        if (!(a.head == b.head)) return a.head < b.head;
+        return inNameOrder(std::string_view(a.name), std::string_view(b.name));
+    });
     return entries;
 }
 
@@ -335,21 +329,6 @@ NameBlocks listPlainFiles(const std::string& folder, const std::vector<std::stri
 }
 
 }  // namespace
-
-void sortByName(std::vector<std::string>& names) {
-    struct Entry {
-        Head head;
-        size_t index;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i) entries.push_back({headOf(names[i]), i});
-    sortByHead(entries, [&names](const Entry& e) { return std::string_view(names[e.index]); });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const Entry& e : entries) sorted.push_back(std::move(names[e.index]));
-    names = std::move(sorted);
-}
 
 bool nameOrder(const std::string& a, const std::string& b) { return inNameOrder(std::string_view(a), b); }
 

@@ -25,8 +25,6 @@ bool matchesAny(const std::vector<std::string>& patterns, const std::string& nam
 // names equal but for case in byte order, so that no two names tie. Bytes
 // that are not UTF-8 compare after every character.
 bool nameOrder(const std::string& a, const std::string& b);
-// Sorts names into that order, faster than std::sort with nameOrder.
-void sortByName(std::vector<std::string>& names);
 
 enum class EntryKind { PlainFiles, Folders };
 

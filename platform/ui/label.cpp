@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/accessible.h"
+#include "platform/ui/drawn_once.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/qt_support.h"
 #include "platform/ui/shown_text.h"
@@ -24,19 +25,14 @@ namespace {
 // heights the designs give. Lines step by the font's size plus a little, and
 // the block of lines is centred vertically, as the designs ask.
 //
-// The label is drawn once into a picture and painted from it: the title of
-// the display moves ten times a second while the track plays, and shaping its
-// text again for every newly shown column would cost more than all else the
-// player does then.
-//
 // The widget covers only the part of the label its parent shows, and the
 // picture is painted shifted by what lies outside. The display's title is
 // wider than the display: it moves by repainting its strip in place, where
 // moving a widget would have the toolkit work out again what every control
 // of the window hides, ten times a second.
-class TextWidget : public QFrame {
+class TextWidget : public DrawnOnce<QFrame> {
 public:
-    explicit TextWidget(QWidget* parent) : QFrame(parent), place_(geometry()) {
+    explicit TextWidget(QWidget* parent) : DrawnOnce(parent), place_(geometry()) {
         // The picture covers every pixel, background included.
         setAttribute(Qt::WA_OpaquePaintEvent);
         if (parent) parent->installEventFilter(this);
@@ -45,18 +41,12 @@ public:
     Align align = Align::Left;
     bool wrap = false;
 
-    void redraw() {
-        picture_ = QPixmap();
-        update();
-    }
-
     const QRect& place() const { return place_; }
 
     void setPlace(const QRect& place) {
         const bool resized = place.size() != place_.size();
         const QPoint step = place.topLeft() - place_.topLeft();
         place_ = place;
-        if (resized) picture_ = QPixmap();
         const QRect shown = shownPart();
         if (shown != geometry()) {
             setGeometry(shown);
@@ -74,30 +64,16 @@ protected:
         return false;
     }
 
-    void changeEvent(QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::FontChange:
-        case QEvent::PaletteChange:
-        case QEvent::StyleChange:
-        // The colours in use come from the palette's active, inactive or
-        // disabled group.
-        case QEvent::ActivationChange:
-        case QEvent::EnabledChange: picture_ = QPixmap(); break;
-        default: break;
-        }
-        QFrame::changeEvent(event);
-    }
-
     void resizeEvent(QResizeEvent* event) override {
         QFrame::resizeEvent(event);
         noteAccessibleShowing(this);
     }
 
-    void paintEvent(QPaintEvent*) override {
-        const qreal ratio = devicePixelRatioF();
-        if (picture_.isNull() || picture_.devicePixelRatio() != ratio) draw(ratio);
-        QPainter(this).drawPixmap(place_.topLeft() - pos(), picture_);
-    }
+    // The picture is the whole label, shifted by what lies outside the
+    // widget.
+    QRect drawnArea() const override { return QRect(place_.topLeft() - pos(), place_.size()); }
+    // It covers every pixel, background included.
+    bool opaque() const override { return true; }
 
 private:
     // A child shows nothing beyond its parent's rectangle. One that shows
@@ -109,11 +85,7 @@ private:
         return place_ & parent->rect();
     }
 
-    void draw(qreal ratio) {
-        const QRect whole(QPoint(0, 0), place_.size());
-        picture_ = QPixmap(whole.size() * ratio);
-        picture_.setDevicePixelRatio(ratio);
-        QPainter painter(&picture_);
+    void draw(QPainter& painter, const QRect& whole) override {
         painter.fillRect(whole, palette().brush(backgroundRole()));
         // The frame goes round the whole label, not round the part shown.
         QStyleOptionFrame frame;
@@ -153,7 +125,6 @@ private:
 
     // The label's rectangle as the design has it, in its parent.
     QRect place_;
-    QPixmap picture_;
 };
 
 }  // namespace

@@ -6,63 +6,12 @@
 #include <QPainter>
 
 #include "platform/ui/accessible.h"
+#include "platform/ui/drawn_once.h"
 #include "platform/ui/qt_support.h"
 
 namespace ui {
 
 namespace {
-
-// A panel that looks the same from one paint to the next is drawn once into a
-// picture and painted from it: the display's title moves over the display's
-// panel ten times a second, and the knob moves every second, and each uncovers
-// a strip that would otherwise be drawn again, frame and all.
-template <class Base>
-class DrawnOnce : public Base {
-public:
-    explicit DrawnOnce(QWidget* parent) : Base(parent) {}
-
-    void redraw() {
-        picture_ = QPixmap();
-        this->update();
-    }
-
-protected:
-    virtual void draw(QPainter& painter) = 0;
-    // Whether the drawing covers every pixel.
-    virtual bool opaque() const { return false; }
-
-    void changeEvent(QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::FontChange:
-        case QEvent::PaletteChange:
-        case QEvent::StyleChange:
-        case QEvent::ActivationChange:
-        case QEvent::EnabledChange: picture_ = QPixmap(); break;
-        default: break;
-        }
-        Base::changeEvent(event);
-    }
-
-    void resizeEvent(QResizeEvent* event) override {
-        picture_ = QPixmap();
-        Base::resizeEvent(event);
-    }
-
-    void paintEvent(QPaintEvent*) override {
-        const qreal ratio = this->devicePixelRatioF();
-        if (picture_.isNull() || picture_.devicePixelRatio() != ratio) {
-            picture_ = QPixmap(this->size() * ratio);
-            picture_.setDevicePixelRatio(ratio);
-            if (!opaque()) picture_.fill(Qt::transparent);
-            QPainter painter(&picture_);
-            draw(painter);
-        }
-        QPainter(this).drawPixmap(0, 0, picture_);
-    }
-
-private:
-    QPixmap picture_;
-};
 
 class CanvasWidget : public DrawnOnce<QFrame> {
 public:
@@ -79,8 +28,8 @@ protected:
         return autoFillBackground() && back.style() == Qt::SolidPattern && back.isOpaque();
     }
 
-    void draw(QPainter& painter) override {
-        if (autoFillBackground()) painter.fillRect(rect(), palette().brush(backgroundRole()));
+    void draw(QPainter& painter, const QRect& whole) override {
+        if (autoFillBackground()) painter.fillRect(whole, palette().brush(backgroundRole()));
         if (!picture_.isNull()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawPixmap(contentsRect(), picture_);
@@ -100,10 +49,10 @@ public:
     QColor fill = Qt::white, line = Qt::black;
 
 protected:
-    void draw(QPainter& painter) override {
+    void draw(QPainter& painter, const QRect& whole) override {
         painter.setPen(line);
         painter.setBrush(fill);
-        const QRect box = rect().adjusted(0, 0, -1, -1);
+        const QRect box = whole.adjusted(0, 0, -1, -1);
         if (shape == Shape::Ellipse) {
             painter.setRenderHint(QPainter::Antialiasing);
             painter.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A widget that looks the same from one paint to the next is drawn once into
+// a picture and painted from it. While a track plays, the display's title
+// moves ten times a second over the display's panel and the knob moves every
+// second: each paints, or uncovers, a strip that would otherwise be drawn
+// again, text, frame and all.
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+namespace ui {
+
+template <class Base>
+class DrawnOnce : public Base {
+public:
+    explicit DrawnOnce(QWidget* parent) : Base(parent) {}
+
+    // Makes the picture again at the next paint: for a change of what is
+    // drawn that the widget does not hear of itself.
+    void redraw() {
+        picture_ = QPixmap();
+        this->update();
+    }
+
+protected:
+    // Draws the whole picture, `whole` being its rectangle (at 0, 0).
+    virtual void draw(QPainter& painter, const QRect& whole) = 0;
+    // Whether the drawing covers every pixel.
+    virtual bool opaque() const { return false; }
+    // Where the picture stands, in the widget's coordinates; by default it
+    // is the widget.
+    virtual QRect drawnArea() const { return this->rect(); }
+
+    void changeEvent(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        // The colours in use come from the palette's active, inactive or
+        // disabled group.
+        case QEvent::ActivationChange:
+        case QEvent::EnabledChange: picture_ = QPixmap(); break;
+        default: break;
+        }
+        Base::changeEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        const QRect area = drawnArea();
+        const qreal ratio = this->devicePixelRatioF();
+        if (picture_.isNull() || picture_.devicePixelRatio() != ratio ||
+            picture_.deviceIndependentSize() != QSizeF(area.size())) {
+            picture_ = QPixmap(area.size() * ratio);
+            picture_.setDevicePixelRatio(ratio);
+            if (!opaque()) picture_.fill(Qt::transparent);
+            QPainter painter(&picture_);
+            draw(painter, QRect(QPoint(0, 0), area.size()));
+        }
+        QPainter(this).drawPixmap(area.topLeft(), picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+
+}  // namespace ui
