@@ -19,8 +19,10 @@
 #include <stdexcept>
 #include <thread>
 #include <functional>
+#include <memory>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/ui/event_loop.h"
 #include "platform/ui/fonts.h"
@@ -133,7 +135,7 @@ TEST(Label, ShowsEveryChangeOfItsLooks) {
 // title crosses both sides of the display this way, one pixel at a time, so
 // what is on screen after each step must be what a fresh paint would show.
 TEST(Label, ReachingBeyondItsParentShowsThePartInsideAtEveryStep) {
-    const auto black = [](QWidget& w, QColor colour) {
+    const auto fill = [](QWidget& w, QColor colour) {
         QPalette palette = w.palette();
         palette.setColor(QPalette::Window, colour);
         w.setPalette(palette);
@@ -146,48 +148,216 @@ TEST(Label, ReachingBeyondItsParentShowsThePartInsideAtEveryStep) {
         label.setAlignment(ui::Align::Center);
         label.setCaption("a title wider than the panel");
     };
-    constexpr int kPanelWidth = 100, kMargin = 300;
+    constexpr int kPanelWidth = 100, kTop = 5, kWidth = 160, kHeight = 30;
+    const QRect cover(kPanelWidth - 3, 0, 10, 8);
 
-    QWidget window;
-    window.setFixedSize(200, 60);
-    black(window, Qt::black);
-    QWidget panel(&window);
-    panel.setGeometry(20, 10, kPanelWidth, 40);
-    black(panel, Qt::darkGray);
-    ui::Label label("标题", &panel);
-    label.setGeometry(120, 5, 160, 30);
-    dress(label);
-    // A control of the window over the panel's corner, as a label beside the
-    // display lies over the display's.
-    QWidget cover(&window);
-    cover.setGeometry(20 + kPanelWidth - 3, 10, 10, 8);
-    black(cover, Qt::red);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-    // The same label wholly inside a panel wide enough, cut to the first
-    // panel's size afterwards.
+    // The label drawn whole, once.
     QWidget wide;
-    wide.resize(kPanelWidth + 2 * kMargin, 40);
-    black(wide, Qt::darkGray);
+    wide.resize(kWidth, kHeight);
     ui::Label whole("标题", &wide);
     dress(whole);
+    whole.setGeometry(0, 0, kWidth, kHeight);
+    const QImage label = wide.grab().toImage();
 
-    // Right of the panel, half in from the right, wider than it on both
-    // sides, half out at the left, gone at the left.
-    for (int left = 105; left >= -170; left -= 5) {
-        label.setLeft(left);
-        EXPECT_EQ(label.left(), left);
-        EXPECT_EQ(label.width(), 160);
-        whole.setGeometry(left + kMargin, 5, 160, 30);
-        QImage want = wide.grab(QRect(kMargin, 0, kPanelWidth, 40)).toImage();
-        QPainter(&want).fillRect(cover.geometry().translated(-panel.pos()), Qt::red);
-        QImage seen;
-        const auto shown = [&] {
-            seen = window.screen()->grabWindow(window.winId(), 20, 10, kPanelWidth, 40).toImage();
-            return seen.convertToFormat(want.format()) == want;
+    // A plain panel, and one drawn by the program, the display's kind, whose
+    // looks the label paints beside itself.
+    struct Panel {
+        std::unique_ptr<QWidget> plain;
+        std::unique_ptr<ui::Canvas> drawn;
+        QWidget* widget() const { return drawn ? drawn->widget() : plain.get(); }
+    };
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn panel" : "plain panel");
+        // The window, and a twin with no label that shows what lies beneath.
+        QWidget window, twin;
+        Panel panels[2];
+        QWidget* windows[] = {&window, &twin};
+        std::unique_ptr<QWidget> under[2];
+        for (int i = 0; i < 2; ++i) {
+            windows[i]->setFixedSize(200, 60);
+            fill(*windows[i], Qt::black);
+            if (drawn) {
+                panels[i].drawn = std::make_unique<ui::Canvas>("板", windows[i]);
+                panels[i].drawn->setBackground({64, 64, 64});
+                panels[i].drawn->setEdge(ui::Edge::Sunken);
+            } else {
+                panels[i].plain = std::make_unique<QWidget>(windows[i]);
+                fill(*panels[i].plain, Qt::darkGray);
+            }
+            panels[i].widget()->setGeometry(20, 10, kPanelWidth, 40);
+            // A control below the label, across its row, as the display's
+            // state lies below its title.
+            under[i] = std::make_unique<QWidget>(panels[i].widget());
+            under[i]->setGeometry(2, 12, 30, 16);
+            fill(*under[i], Qt::blue);
+        }
+        ui::Label title("标题", panels[0].widget());
+        title.setGeometry(120, kTop, kWidth, kHeight);
+        dress(title);
+        // A control of the window over the panel's corner, as a label beside
+        // the display lies over the display's.
+        QWidget above(&window);
+        above.setGeometry(cover.translated(20, 10));
+        fill(above, Qt::red);
+        window.show();
+        twin.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&twin));
+
+        const auto shows = [&](int left, const std::string& after) {
+            QImage want = panels[1].widget()->grab().toImage();
+            {
+                QPainter painter(&want);
+                painter.drawImage(left, kTop, label);
+                painter.fillRect(cover, Qt::red);
+            }
+            QImage seen;
+            const auto same = [&] {
+                seen = window.screen()->grabWindow(window.winId(), 20, 10, kPanelWidth, 40).toImage();
+                return seen.convertToFormat(want.format()) == want;
+            };
+            EXPECT_TRUE(testing_support::waitUntil(same, 5000)) << "left " << left << after;
         };
-        EXPECT_TRUE(testing_support::waitUntil(shown, 5000)) << "left " << left;
+        // Right of the panel, half in from the right, wider than it on both
+        // sides, half out at the left, gone at the left.
+        for (int left = 105; left >= -170; left -= 5) {
+            title.setLeft(left);
+            EXPECT_EQ(title.left(), left);
+            EXPECT_EQ(title.width(), kWidth);
+            shows(left, "");
+        }
+        // Beside the label, what lies beneath changes while it stands.
+        title.setLeft(45);
+        shows(45, "");
+        struct Change {
+            const char* what;
+            std::function<void(QWidget& panel, QWidget& under)> apply;
+        };
+        const Change changes[] = {
+            {"the control beneath moves beside the label", [](QWidget&, QWidget& u) { u.move(20, 12); }},
+            {"and grows", [](QWidget&, QWidget& u) { u.resize(40, 16); }},
+            {"and hides", [](QWidget&, QWidget& u) { u.hide(); }},
+            {"and shows", [](QWidget&, QWidget& u) { u.show(); }},
+            {"the panel's colour changes",
+             [](QWidget& p, QWidget&) {
+                 QPalette palette = p.palette();
+                 palette.setColor(QPalette::Window, Qt::darkCyan);
+                 p.setPalette(palette);
+             }},
+        };
+        for (const Change& c : changes) {
+            for (int i = 0; i < 2; ++i) c.apply(*panels[i].widget(), *under[i]);
+            shows(45, std::string(", after: ") + c.what);
+        }
+    }
+}
+
+// The counters are drawn from glyphs looked up once per font; they must look
+// exactly as the same captions shaped anew do, in every font, alignment and
+// size the windows use, and the lookup must serve the counters' font.
+TEST(Label, CountersDrawnFromLookedUpGlyphsLookAsShaped) {
+    const ui::Font fonts[] = {{"Tahoma", 21, true}, {"Tahoma", 9, false}, {"宋体", 12, true}, {"宋体", 9, false}};
+    EXPECT_TRUE(ui::hasPlainGlyphs(fonts[0])) << "the counters' font is shaped every second";
+    const char* captions[] = {"0", "00:00", "-03:25", "1234567", "9.5", "98765432109876543210"};
+    // Every width from narrow to wide, so that the centring's half pixels
+    // fall every way.
+    std::vector<QSize> sizes;
+    for (int width = 40; width <= 72; ++width) sizes.emplace_back(width, 16 + width % 9);
+    QWidget window;
+    window.resize(100, 40);
+    ui::Label label("标签", &window);
+    label.setColors(ui::Rgb{0, 255, 0}, ui::Rgb{0, 0, 0});
+    window.show();
+    for (const ui::Font& font : fonts) {
+        label.setFont(font);
+        for (const ui::Align align : {ui::Align::Left, ui::Align::Center}) {
+            label.setAlignment(align);
+            for (const QSize& size : sizes) {
+                label.setGeometry(0, 0, size.width(), size.height());
+                for (const char* caption : captions) {
+                    label.setCaption(caption);
+                    QImage looks[2];
+                    for (const bool lookedUp : {false, true}) {
+                        ui::lookUpPlainGlyphs(lookedUp);
+                        label.setCaption("");
+                        label.setCaption(caption);
+                        looks[lookedUp] = label.widget()->grab().toImage();
+                    }
+                    EXPECT_EQ(looks[0], looks[1])
+                        << font.face << " " << font.pixels << " " << caption << " in " << size.width() << "x"
+                        << size.height() << (align == ui::Align::Center ? ", centred" : "");
+                }
+            }
+        }
+    }
+    ui::lookUpPlainGlyphs(true);
+}
+
+// Where a label moving across its parent leaves a bare part of the strip it
+// moves in, the mouse there reaches what the user sees beneath, and a click
+// ends where it began.
+TEST(Label, MovingAcrossItsParentLeavesTheMouseToWhatIsBeneath) {
+    const std::vector<ui::Row> rows = {
+        {ui::Kind::Window, "窗", "", 0, 0, 200, 100},
+        {ui::Kind::Canvas, "板", "窗", 10, 10, 100, 50},
+        {ui::Kind::Label, "下", "板", 0, 20, 30, 20, true, {.caption = "状态"}},
+        {ui::Kind::Label, "题", "板", 60, 25, 160, 10, true, {.caption = "a title wider than the panel"}},
+    };
+    ui::Form form(rows);
+    std::vector<std::string> seen;
+    // Pressing somewhere moves the mouse there first.
+    bool moves = false;
+    using enum 试;
+    // clang-format off
+    const std::vector<ui::Binding<试>> table = {
+        {"板", ui::Event::RightPressed, 右}, {"板", ui::Event::MouseMoved, 移}, {"板", ui::Event::LeftPressed, 左},
+        {"下", ui::Event::LeftPressed, 左},  {"下", ui::Event::LeftReleased, 放},
+        {"题", ui::Event::LeftPressed, 左},  {"题", ui::Event::LeftReleased, 放}, {"题", ui::Event::MouseMoved, 移},
+    };
+    // clang-format on
+    EXPECT_EQ(ui::tryBind(form, table,
+                          [&](试 op) -> ui::Operation {
+                              return [&, op](const std::string& c) {
+                                  if (op != 移 || moves) seen.push_back(std::string(nameOf(op)) + c);
+                              };
+                          }),
+              std::vector<std::string>{});
+    auto& window = form.get<ui::Window>("窗");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.widget()));
+    QWindow* handle = window.widget()->windowHandle();
+    ASSERT_NE(handle, nullptr);
+
+    for (int left : {60, 59, 40}) {
+        form.get<ui::Label>("题").setLeft(left);
+        const int onTitle = 10 + left + 5, row = 10 + 30;
+        struct Case {
+            const char* where;
+            Qt::MouseButton button;
+            QPoint press, release;
+            std::vector<std::string> want;
+        };
+        const Case cases[] = {
+            {"on the title", Qt::LeftButton, {onTitle, row}, {onTitle + 3, row}, {"左题", "放题"}},
+            {"beside it, over the control below", Qt::LeftButton, {20, row}, {20, row}, {"左下", "放下"}},
+            {"pressed beside it, let go on it", Qt::LeftButton, {22, row}, {onTitle, row}, {"左下", "放下"}},
+            {"beside it, over the panel", Qt::RightButton, {10 + 35, row}, {10 + 35, row}, {"右板"}},
+        };
+        for (const Case& c : cases) {
+            seen.clear();
+            QTest::mousePress(handle, c.button, {}, c.press);
+            QTest::mouseRelease(handle, c.button, {}, c.release);
+            EXPECT_EQ(seen, c.want) << c.where << ", title at " << left;
+        }
+        seen.clear();
+        moves = true;
+        QTest::mouseMove(handle, {10 + 37, row});
+        QTest::mouseMove(handle, {onTitle + 1, row});
+        moves = false;
+        EXPECT_EQ(seen, (std::vector<std::string>{"移板", "移题"})) << "moves, title at " << left;
+        // Away, so that the next press is not taken for a second click.
+        QTest::mouseMove(handle, {150, 90});
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
     }
 }
 

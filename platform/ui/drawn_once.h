@@ -14,8 +14,23 @@
 
 namespace ui {
 
+// A widget whose look a child may paint where it leaves part of itself bare:
+// the display's title, moving across the display, keeps its widget still and
+// paints the display beside its text. Whatever changes the look repaints the
+// widget, and with it the children over the part repainted.
+class Look {
+public:
+    // Whether the look covers every pixel, so that it alone is what shows.
+    virtual bool lookIsWhole() const = 0;
+    // Paints `area` of the look (in the widget's coordinates) at `at`.
+    virtual void paintLook(QPainter& painter, const QRect& area, const QPoint& at) = 0;
+
+protected:
+    ~Look() = default;
+};
+
 template <class Base>
-class DrawnOnce : public Base {
+class DrawnOnce : public Base, public Look {
 public:
     explicit DrawnOnce(QWidget* parent) : Base(parent) {}
 
@@ -26,6 +41,16 @@ public:
         this->update();
     }
 
+    bool lookIsWhole() const override { return opaque(); }
+
+    void paintLook(QPainter& painter, const QRect& area, const QPoint& at) override {
+        const QPixmap& picture = made();
+        const qreal ratio = picture.devicePixelRatio();
+        const QRect source = area.translated(-drawnArea().topLeft());
+        painter.drawPixmap(QRectF(at, area.size()), picture,
+                           QRectF(QPointF(source.topLeft()) * ratio, QSizeF(source.size()) * ratio));
+    }
+
 protected:
     // Draws the whole picture, `whole` being its rectangle (at 0, 0).
     virtual void draw(QPainter& painter, const QRect& whole) = 0;
@@ -34,6 +59,8 @@ protected:
     // Where the picture stands, in the widget's coordinates; by default it
     // is the widget.
     virtual QRect drawnArea() const { return this->rect(); }
+    // Paints what the picture leaves bare of the widget, before the picture.
+    virtual void paintBare(QPainter&) {}
 
     void changeEvent(QEvent* event) override {
         switch (event->type()) {
@@ -50,6 +77,14 @@ protected:
     }
 
     void paintEvent(QPaintEvent*) override {
+        const QPixmap& picture = made();
+        QPainter painter(this);
+        paintBare(painter);
+        painter.drawPixmap(drawnArea().topLeft(), picture);
+    }
+
+private:
+    const QPixmap& made() {
         const QRect area = drawnArea();
         const qreal ratio = this->devicePixelRatioF();
         if (picture_.isNull() || picture_.devicePixelRatio() != ratio ||
@@ -60,10 +95,9 @@ protected:
             QPainter painter(&picture_);
             draw(painter, QRect(QPoint(0, 0), area.size()));
         }
-        QPainter(this).drawPixmap(area.topLeft(), picture_);
+        return picture_;
     }
 
-private:
     QPixmap picture_;
 };
 

@@ -2,12 +2,20 @@
 #include "platform/ui/label.h"
 
 #include <QFrame>
+#include <QGlyphRun>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRawFont>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/accessible.h"
@@ -20,20 +28,135 @@ namespace ui {
 
 namespace {
 
+bool glyphsLookedUp = true;
+
+// Captions rewritten every second, the counters, are short runs of digits and
+// a few signs. Shaping them anew costs the window more than drawing them, so
+// for each font the glyph and advance of each such character are taken once,
+// from a layout of every pair of them, and a caption of them alone is set
+// exactly where a layout would set it. A font in which any two of them kern,
+// join or come from another font is shaped every time.
+constexpr char16_t kPlain[] = u"0123456789:.-";
+constexpr int kPlainCount = static_cast<int>(std::size(kPlain)) - 1;
+
+struct PlainFont {
+    QRawFont raw;
+    quint32 glyph[kPlainCount];
+    // In 64ths of a pixel, as layouts count.
+    int advance[kPlainCount];
+    int ascent;
+};
+
+int plainIndex(QChar c) {
+    for (int i = 0; i < kPlainCount; ++i)
+        if (c.unicode() == kPlain[i]) return i;
+    return -1;
+}
+
+int in64ths(qreal v) { return qRound(v * 64); }
+
+std::optional<PlainFont> studied(const QFont& font) {
+    QString pairs;
+    for (int a = 0; a < kPlainCount; ++a) {
+        for (int b = 0; b < kPlainCount; ++b) {
+            pairs += QChar(kPlain[a]);
+            pairs += QChar(kPlain[b]);
+        }
+    }
+    pairs += QChar(kPlain[0]);
+    QTextLayout layout(pairs, font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1) return std::nullopt;
+    const QList<quint32> glyphs = runs.front().glyphIndexes();
+    const QList<QPointF> at = runs.front().positions();
+    if (glyphs.size() != pairs.size() || at.size() != pairs.size()) return std::nullopt;
+    PlainFont plain{runs.front().rawFont(), {}, {}, in64ths(line.ascent())};
+    bool seen[kPlainCount] = {};
+    for (qsizetype k = 0; k + 1 < pairs.size(); ++k) {
+        const int i = plainIndex(pairs.at(k));
+        const int advance = in64ths(at[k + 1].x()) - in64ths(at[k].x());
+        if (seen[i] && (plain.glyph[i] != glyphs[k] || plain.advance[i] != advance)) return std::nullopt;
+        seen[i] = true;
+        plain.glyph[i] = glyphs[k];
+        plain.advance[i] = advance;
+    }
+    // Every glyph on the baseline, the first at the start of the line.
+    if (in64ths(at.front().x()) != 0) return std::nullopt;
+    for (const QPointF& p : at)
+        if (in64ths(p.y()) != plain.ascent) return std::nullopt;
+    return plain;
+}
+
+const PlainFont* plainFont(const QFont& font) {
+    static std::vector<std::pair<QFont, std::optional<PlainFont>>> fonts;
+    for (const auto& [known, plain] : fonts)
+        if (known == font) return plain ? &*plain : nullptr;
+    fonts.emplace_back(font, studied(font));
+    return fonts.back().second ? &*fonts.back().second : nullptr;
+}
+
+// Draws `text` on one line of `area` as a layout would, its baseline
+// `baseline` below the area's top; false if the text is not for this.
+bool drawPlain(QPainter& painter, const QString& text, const QFont& font, const QRect& area, qreal baseline,
+               Align align) {
+    if (!glyphsLookedUp) return false;
+    const PlainFont* plain = plainFont(font);
+    if (!plain) return false;
+    QList<quint32> glyphs(text.size());
+    QList<QPointF> at(text.size());
+    int width = 0;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const int i = plainIndex(text.at(k));
+        if (i < 0) return false;
+        glyphs[k] = plain->glyph[i];
+        width += plain->advance[i];
+    }
+    // Wider than the line, a layout would break it or let it run over.
+    if (width > area.width() * 64) return false;
+    // The layout's own arithmetic: the line placed at its top, truncated to
+    // 64ths, and half the room left over, truncated.
+    int x = area.left() * 64 + (align == Align::Center ? (area.width() * 64 - width) / 2 : 0);
+    const int y = area.top() * 64 + static_cast<int>((baseline - plain->ascent / 64.0) * 64) + plain->ascent;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        at[k] = QPointF(x / 64.0, y / 64.0);
+        x += plain->advance[plainIndex(text.at(k))];
+    }
+    QGlyphRun run;
+    run.setRawFont(plain->raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(at);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    return true;
+}
+
 // A label that lays its text out itself: CJK fonts carry a line height far
 // above their size, so two lines of a wrapping caption would not fit the
 // heights the designs give. Lines step by the font's size plus a little, and
 // the block of lines is centred vertically, as the designs ask.
 //
 // The widget covers only the part of the label its parent shows, and the
-// picture is painted shifted by what lies outside. The display's title is
-// wider than the display: it moves by repainting its strip in place, where
-// moving a widget would have the toolkit work out again what every control
-// of the window hides, ten times a second.
+// picture is painted shifted by what lies outside.
+//
+// The display's title is wider than the display and moves across it ten
+// times a second. Moving or resizing a widget has the toolkit work out again
+// what every control of the window hides, and a widget that lets what lies
+// beneath show through has all of that painted again with it. So once a label
+// moves sideways past its parent's sides, its widget stays still across the
+// parent, as wide as it can be while only the parent lies beneath its bare
+// parts, and paints the parent's look there itself. Mouse events on the bare
+// parts go on to what the user sees there.
 class TextWidget : public DrawnOnce<QFrame> {
 public:
     explicit TextWidget(QWidget* parent) : DrawnOnce(parent), place_(geometry()) {
-        // The picture covers every pixel, background included.
+        // The picture covers every pixel, background included, and the
+        // parent's look the rest.
         setAttribute(Qt::WA_OpaquePaintEvent);
         if (parent) parent->installEventFilter(this);
     }
@@ -46,21 +169,44 @@ public:
     void setPlace(const QRect& place) {
         const bool resized = place.size() != place_.size();
         const QPoint step = place.topLeft() - place_.topLeft();
+        // Placed anew, the label fits its widget to itself again until it
+        // next moves.
+        if (resized)
+            spread_ = false;
+        else if (step.x() && (sideways(place_) || sideways(place)))
+            spread_ = true;
         place_ = place;
-        const QRect shown = shownPart();
-        if (shown != geometry()) {
-            setGeometry(shown);
-        } else if (resized || !step.isNull()) {
-            // Where the widget stays put while the label moves, only its
-            // strip is painted again.
+        if (!fitWidget() && (resized || !step.isNull())) {
+            // The widget stays put while the label moves: only its strip is
+            // painted again.
             update();
         }
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize && shownPart() != geometry())
-            setGeometry(shownPart());
+        if (watched == this) {
+            if (event->type() == QEvent::ZOrderChange) fitWidget();
+            return passOn(event);
+        }
+        if (watched == parentWidget()) {
+            if (event->type() == QEvent::Resize) fitWidget();
+            // A new control is watched as well.
+            if (event->type() == QEvent::ChildAdded && spread_) {
+                watched_ = -1;
+                fitWidget();
+            }
+            return false;
+        }
+        switch (event->type()) {
+        // What lies beneath the bare parts has changed.
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ZOrderChange: fitWidget(); break;
+        default: break;
+        }
         return false;
     }
 
@@ -75,14 +221,114 @@ protected:
     // It covers every pixel, background included.
     bool opaque() const override { return true; }
 
+    void paintBare(QPainter& painter) override {
+        const QRect area = geometry();
+        const QRect shown = place_ & area;
+        if (shown == area) return;
+        auto* look = dynamic_cast<Look*>(parentWidget());
+        if (!look) return;
+        // Beside the label in the strip: on its left, on its right.
+        const QRect bare[] = {QRect(QPoint(area.left(), area.top()), QPoint(shown.left() - 1, area.bottom())),
+                              QRect(QPoint(shown.right() + 1, area.top()), area.bottomRight())};
+        for (const QRect& part : bare)
+            if (part.isValid()) look->paintLook(painter, part, part.topLeft() - pos());
+    }
+
 private:
+    // Whether a label at `place` reaches beyond its parent's sides.
+    bool sideways(const QRect& place) const {
+        const QWidget* parent = parentWidget();
+        return parent && !isWindow() && (place.left() < 0 || place.right() >= parent->width());
+    }
+
     // A child shows nothing beyond its parent's rectangle. One that shows
     // nothing at all (the design's zero-height bars, a title not yet come in)
     // keeps its place, which is what a screen reader is told.
-    QRect shownPart() const {
+    QRect widgetArea() {
         const QWidget* parent = parentWidget();
         if (!parent || isWindow() || !place_.intersects(parent->rect())) return place_;
-        return place_ & parent->rect();
+        const QRect shown = place_ & parent->rect();
+        const auto* look = dynamic_cast<const Look*>(parent);
+        if (!spread_ || !look || !look->lookIsWhole()) return shown;
+        watchSiblings();
+        // As wide as the parent, but no bare part over a control beneath.
+        int left = 0, right = parent->width() - 1;
+        const QObjectList& siblings = parent->children();
+        for (auto i = siblings.indexOf(this) - 1; i >= 0; --i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+            if (!sibling || sibling->isWindow() || sibling->isHidden()) continue;
+            const QRect there = sibling->geometry();
+            if (there.top() > shown.bottom() || there.bottom() < shown.top() || there.isEmpty()) continue;
+            if (there.left() < shown.left()) left = std::max(left, std::min(there.right() + 1, shown.left()));
+            if (there.right() > shown.right()) right = std::min(right, std::max(there.left() - 1, shown.right()));
+        }
+        return QRect(QPoint(left, shown.top()), QPoint(right, shown.bottom()));
+    }
+
+    // Sets the widget to its area; false if it was there already.
+    bool fitWidget() {
+        const QRect area = widgetArea();
+        if (area == geometry()) return false;
+        setGeometry(area);
+        return true;
+    }
+
+    // The controls beside this one say when they move, show or hide, or
+    // change places in the stack.
+    void watchSiblings() {
+        const QObjectList& siblings = parentWidget()->children();
+        if (siblings.size() == watched_) return;
+        for (QObject* sibling : siblings)
+            if (sibling != this && sibling->isWidgetType()) sibling->installEventFilter(this);
+        watched_ = siblings.size();
+    }
+
+    // Mouse events on the bare parts of the widget go to what lies beneath,
+    // as they would with no widget there; a press decides where the rest of
+    // its click goes.
+    bool passOn(QEvent* event) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: break;
+        default: return false;
+        }
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        QWidget* to = nullptr;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            held_ = drawnArea().contains(at) ? nullptr : beneath(at);
+            to = held_;
+        } else if (mouse->buttons() != Qt::NoButton || event->type() == QEvent::MouseButtonRelease) {
+            to = held_;
+            if (event->type() == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton) held_ = nullptr;
+        } else if (!drawnArea().contains(at)) {
+            to = beneath(at);
+        }
+        if (!to) return false;
+        QMouseEvent moved(mouse->type(), to->mapFromGlobal(mouse->globalPosition()), mouse->scenePosition(),
+                          mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers(),
+                          mouse->pointingDevice());
+        QCoreApplication::sendEvent(to, &moved);
+        return true;
+    }
+
+    // What the mouse would meet at `at` without this widget: a sibling below
+    // it, or the parent.
+    QWidget* beneath(const QPoint& at) const {
+        QWidget* parent = parentWidget();
+        const QPoint there = mapToParent(at);
+        const QObjectList& siblings = parent->children();
+        for (auto i = siblings.indexOf(const_cast<TextWidget*>(this)) - 1; i >= 0; --i) {
+            auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
+            if (!sibling || sibling->isWindow() || !sibling->isVisible() ||
+                sibling->testAttribute(Qt::WA_TransparentForMouseEvents) || !sibling->geometry().contains(there))
+                continue;
+            QWidget* inner = sibling->childAt(sibling->mapFromParent(there));
+            return inner ? inner : sibling;
+        }
+        return parent;
     }
 
     void draw(QPainter& painter, const QRect& whole) override {
@@ -101,6 +347,9 @@ private:
         // plus two pixels.
         const qreal em = font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize();
         const qreal step = em + 2;
+        painter.setClipRect(area);
+        // One line, centred on the em box.
+        if (drawPlain(painter, text, font(), area, (area.height() - em) / 2.0 + 0.88 * em, align)) return;
 
         QTextLayout layout(text, font());
         QTextOption option(align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft);
@@ -119,18 +368,26 @@ private:
             const qreal baseline = top + static_cast<qreal>(i) * step + 0.88 * em;
             lines[i].setPosition(QPointF(0, baseline - lines[i].ascent()));
         }
-        painter.setClipRect(area);
         layout.draw(&painter, QPointF(area.left(), area.top()));
     }
 
     // The label's rectangle as the design has it, in its parent.
     QRect place_;
+    // Whether the label has moved sideways past its parent's sides, so that
+    // its widget stays still across the parent.
+    bool spread_ = false;
+    // How many children the parent had when this one began to watch them.
+    qsizetype watched_ = -1;
+    // Where the mouse press under way went, if beneath.
+    QPointer<QWidget> held_;
 };
 
 }  // namespace
 
 Label::Label(std::string name, QWidget* parent) : Control(std::move(name), new TextWidget(parent), Mouse::Passive) {
     markAccessible(widget(), AccessiblePart::Text);
+    // After the control's own watch, so that it sees the mouse first.
+    widget()->installEventFilter(widget());
 }
 
 namespace {
@@ -179,5 +436,9 @@ void Label::setBorder(bool border) {
     frame->setLineWidth(1);
     frame->redraw();
 }
+
+void lookUpPlainGlyphs(bool on) { glyphsLookedUp = on; }
+
+bool hasPlainGlyphs(const Font& font) { return plainFont(fontFor(font)) != nullptr; }
 
 }  // namespace ui

@@ -30,4 +30,11 @@ private:
     std::string caption_;
 };
 
+// Captions of digits and a few signs, the counters, are drawn from glyphs
+// looked up once per font; off, they are shaped as any other text is. For
+// comparing the two.
+void lookUpPlainGlyphs(bool on);
+// Whether captions of those characters in `font` are drawn that way.
+bool hasPlainGlyphs(const Font& font);
+
 }  // namespace ui
