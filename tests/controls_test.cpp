@@ -173,6 +173,7 @@ TEST(Label, ReachingBeyondItsParentShowsThePartInsideAtEveryStep) {
         Panel panels[2];
         QWidget* windows[] = {&window, &twin};
         std::unique_ptr<QWidget> under[2];
+        std::unique_ptr<ui::Label> state[2];
         for (int i = 0; i < 2; ++i) {
             windows[i]->setFixedSize(200, 60);
             fill(*windows[i], Qt::black);
@@ -190,6 +191,11 @@ TEST(Label, ReachingBeyondItsParentShowsThePartInsideAtEveryStep) {
             under[i] = std::make_unique<QWidget>(panels[i].widget());
             under[i]->setGeometry(2, 12, 30, 16);
             fill(*under[i], Qt::blue);
+            // And a label there, which the label may paint beside itself.
+            state[i] = std::make_unique<ui::Label>("状态", panels[i].widget());
+            state[i]->setGeometry(36, 8, 24, 24);
+            state[i]->setColors(ui::Rgb{255, 255, 0}, ui::Rgb{128, 0, 0});
+            state[i]->setCaption("12");
         }
         ui::Label title("标题", panels[0].widget());
         title.setGeometry(120, kTop, kWidth, kHeight);
@@ -231,22 +237,26 @@ TEST(Label, ReachingBeyondItsParentShowsThePartInsideAtEveryStep) {
         shows(45, "");
         struct Change {
             const char* what;
-            std::function<void(QWidget& panel, QWidget& under)> apply;
+            std::function<void(QWidget& panel, QWidget& under, ui::Label& state)> apply;
         };
+        // clang-format off
         const Change changes[] = {
-            {"the control beneath moves beside the label", [](QWidget&, QWidget& u) { u.move(20, 12); }},
-            {"and grows", [](QWidget&, QWidget& u) { u.resize(40, 16); }},
-            {"and hides", [](QWidget&, QWidget& u) { u.hide(); }},
-            {"and shows", [](QWidget&, QWidget& u) { u.show(); }},
-            {"the panel's colour changes",
-             [](QWidget& p, QWidget&) {
+            {"the label beneath changes its caption", [](QWidget&, QWidget&, ui::Label& l) { l.setCaption("34"); }},
+            {"and its colours", [](QWidget&, QWidget&, ui::Label& l) { l.setColors(std::nullopt, ui::Rgb{0, 96, 0}); }},
+            {"and moves", [](QWidget&, QWidget&, ui::Label& l) { l.setLeft(30); }},
+            {"the control beneath moves beside the label", [](QWidget&, QWidget& u, ui::Label&) { u.move(20, 12); }},
+            {"and grows", [](QWidget&, QWidget& u, ui::Label&) { u.resize(40, 16); }},
+            {"and hides", [](QWidget&, QWidget& u, ui::Label&) { u.hide(); }},
+            {"and shows", [](QWidget&, QWidget& u, ui::Label&) { u.show(); }},
+            {"the panel's colour changes", [](QWidget& p, QWidget&, ui::Label&) {
                  QPalette palette = p.palette();
                  palette.setColor(QPalette::Window, Qt::darkCyan);
                  p.setPalette(palette);
              }},
         };
+        // clang-format on
         for (const Change& c : changes) {
-            for (int i = 0; i < 2; ++i) c.apply(*panels[i].widget(), *under[i]);
+            for (int i = 0; i < 2; ++i) c.apply(*panels[i].widget(), *under[i], *state[i]);
             shows(45, std::string(", after: ") + c.what);
         }
     }

@@ -14,10 +14,12 @@
 
 namespace ui {
 
-// A widget whose look a child may paint where it leaves part of itself bare:
+// A widget whose look another may paint where it leaves part of itself bare:
 // the display's title, moving across the display, keeps its widget still and
-// paints the display beside its text. Whatever changes the look repaints the
-// widget, and with it the children over the part repainted.
+// paints the display, and the controls on it beneath the title's strip,
+// beside its text. A change of the parent's look repaints the parent, and
+// with it the children over the part repainted; a control beneath tells
+// those above it.
 class Look {
 public:
     // Whether the look covers every pixel, so that it alone is what shows.
@@ -29,6 +31,16 @@ protected:
     ~Look() = default;
 };
 
+// A widget that paints the looks of others beneath it hears when one of
+// them changes, `where` in their parent.
+class LookReader {
+public:
+    virtual void lookBeneathChanged(const QRect& where) = 0;
+
+protected:
+    ~LookReader() = default;
+};
+
 template <class Base>
 class DrawnOnce : public Base, public Look {
 public:
@@ -37,7 +49,7 @@ public:
     // Makes the picture again at the next paint: for a change of what is
     // drawn that the widget does not hear of itself.
     void redraw() {
-        picture_ = QPixmap();
+        forget();
         this->update();
     }
 
@@ -70,7 +82,7 @@ protected:
         // The colours in use come from the palette's active, inactive or
         // disabled group.
         case QEvent::ActivationChange:
-        case QEvent::EnabledChange: picture_ = QPixmap(); break;
+        case QEvent::EnabledChange: forget(); break;
         default: break;
         }
         Base::changeEvent(event);
@@ -96,6 +108,20 @@ private:
             draw(painter, QRect(QPoint(0, 0), area.size()));
         }
         return picture_;
+    }
+
+    void forget() {
+        picture_ = QPixmap();
+        const QWidget* parent = this->parentWidget();
+        if (!parent || this->isWindow()) return;
+        const QObjectList& siblings = parent->children();
+        const QRect here = this->geometry();
+        for (auto i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+            // Only those over this one can be painting it.
+            const auto* sibling = qobject_cast<const QWidget*>(siblings.at(i));
+            if (!sibling || !sibling->geometry().intersects(here)) continue;
+            if (auto* reader = dynamic_cast<LookReader*>(siblings.at(i))) reader->lookBeneathChanged(here);
+        }
     }
 
     QPixmap picture_;

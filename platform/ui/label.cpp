@@ -149,10 +149,11 @@ bool drawPlain(QPainter& painter, const QString& text, const QFont& font, const 
 // what every control of the window hides, and a widget that lets what lies
 // beneath show through has all of that painted again with it. So once a label
 // moves sideways past its parent's sides, its widget stays still across the
-// parent, as wide as it can be while only the parent lies beneath its bare
-// parts, and paints the parent's look there itself. Mouse events on the bare
-// parts go on to what the user sees there.
-class TextWidget : public DrawnOnce<QFrame> {
+// parent, as wide as it can be while all that lies beneath its bare parts is
+// drawn from pictures (the parent and the labels on it), and paints those
+// there itself. Mouse events on the bare parts go on to what the user sees
+// there.
+class TextWidget : public DrawnOnce<QFrame>, public LookReader {
 public:
     explicit TextWidget(QWidget* parent) : DrawnOnce(parent), place_(geometry()) {
         // The picture covers every pixel, background included, and the
@@ -167,6 +168,8 @@ public:
     const QRect& place() const { return place_; }
 
     void setPlace(const QRect& place) {
+        // The marquee sets the title's width at every step.
+        if (place == place_ && fitted_) return;
         const bool resized = place.size() != place_.size();
         const QPoint step = place.topLeft() - place_.topLeft();
         // Placed anew, the label fits its widget to itself again until it
@@ -225,13 +228,31 @@ protected:
         const QRect area = geometry();
         const QRect shown = place_ & area;
         if (shown == area) return;
-        auto* look = dynamic_cast<Look*>(parentWidget());
+        Look* look = parentLook();
         if (!look) return;
         // Beside the label in the strip: on its left, on its right.
         const QRect bare[] = {QRect(QPoint(area.left(), area.top()), QPoint(shown.left() - 1, area.bottom())),
                               QRect(QPoint(shown.right() + 1, area.top()), area.bottomRight())};
-        for (const QRect& part : bare)
-            if (part.isValid()) look->paintLook(painter, part, part.topLeft() - pos());
+        const QObjectList& siblings = parentWidget()->children();
+        const auto self = siblings.indexOf(this);
+        for (const QRect& part : bare) {
+            if (!part.isValid()) continue;
+            look->paintLook(painter, part, part.topLeft() - pos());
+            // The controls beneath, lowest first.
+            for (qsizetype i = 0; i < self; ++i) {
+                auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
+                if (!sibling || sibling->isWindow() || sibling->isHidden()) continue;
+                const QRect under = part & sibling->geometry();
+                if (under.isEmpty()) continue;
+                if (auto* itsLook = dynamic_cast<Look*>(sibling))
+                    itsLook->paintLook(painter, under.translated(-sibling->pos()), under.topLeft() - pos());
+            }
+        }
+    }
+
+    void lookBeneathChanged(const QRect& where) override {
+        const QRect area = geometry();
+        if ((place_ & area) != area && where.intersects(area)) update();
     }
 
 private:
@@ -248,10 +269,11 @@ private:
         const QWidget* parent = parentWidget();
         if (!parent || isWindow() || !place_.intersects(parent->rect())) return place_;
         const QRect shown = place_ & parent->rect();
-        const auto* look = dynamic_cast<const Look*>(parent);
+        const Look* look = parentLook();
         if (!spread_ || !look || !look->lookIsWhole()) return shown;
         watchSiblings();
-        // As wide as the parent, but no bare part over a control beneath.
+        // As wide as the parent, but no bare part over a control beneath
+        // that it cannot paint.
         int left = 0, right = parent->width() - 1;
         const QObjectList& siblings = parent->children();
         for (auto i = siblings.indexOf(this) - 1; i >= 0; --i) {
@@ -259,14 +281,36 @@ private:
             if (!sibling || sibling->isWindow() || sibling->isHidden()) continue;
             const QRect there = sibling->geometry();
             if (there.top() > shown.bottom() || there.bottom() < shown.top() || there.isEmpty()) continue;
+            // A control drawn from a picture is painted beside the label too.
+            if (paintable(sibling)) continue;
             if (there.left() < shown.left()) left = std::max(left, std::min(there.right() + 1, shown.left()));
             if (there.right() > shown.right()) right = std::min(right, std::max(there.left() - 1, shown.right()));
         }
         return QRect(QPoint(left, shown.top()), QPoint(right, shown.bottom()));
     }
 
+    // The parent's look, if it is drawn from a picture; looked up once, as
+    // the label moves ten times a second.
+    Look* parentLook() {
+        if (lookOf_ != parentWidget()) {
+            lookOf_ = parentWidget();
+            look_ = dynamic_cast<Look*>(lookOf_);
+        }
+        return look_;
+    }
+
+    // Whether the label can paint `sibling` beneath its bare parts: drawn
+    // from a picture, with nothing on it.
+    static bool paintable(const QWidget* sibling) {
+        if (!dynamic_cast<const Look*>(sibling)) return false;
+        for (const QObject* child : sibling->children())
+            if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isHidden()) return false;
+        return true;
+    }
+
     // Sets the widget to its area; false if it was there already.
     bool fitWidget() {
+        fitted_ = true;
         const QRect area = widgetArea();
         if (area == geometry()) return false;
         setGeometry(area);
@@ -373,6 +417,10 @@ private:
 
     // The label's rectangle as the design has it, in its parent.
     QRect place_;
+    QWidget* lookOf_ = nullptr;
+    Look* look_ = nullptr;
+    // Whether the widget has been fitted to the label's place yet.
+    bool fitted_ = false;
     // Whether the label has moved sideways past its parent's sides, so that
     // its widget stays still across the parent.
     bool spread_ = false;
