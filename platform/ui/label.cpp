@@ -95,11 +95,12 @@ std::optional<PlainFont> studied(const QFont& font) {
 }
 
 const PlainFont* plainFont(const QFont& font) {
-    static std::vector<std::pair<QFont, std::optional<PlainFont>>> fonts;
-    for (const auto& [known, plain] : fonts)
+    // Kept to the end: font engines must not be let go after the toolkit.
+    static auto* fonts = new std::vector<std::pair<QFont, std::optional<PlainFont>>>;
+    for (const auto& [known, plain] : *fonts)
         if (known == font) return plain ? &*plain : nullptr;
-    fonts.emplace_back(font, studied(font));
-    return fonts.back().second ? &*fonts.back().second : nullptr;
+    fonts->emplace_back(font, studied(font));
+    return fonts->back().second ? &*fonts->back().second : nullptr;
 }
 
 // Draws `text` on one line of `area` as a layout would, its baseline
