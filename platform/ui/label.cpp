@@ -3,6 +3,7 @@
 
 #include <QFrame>
 #include <QGlyphRun>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRawFont>
@@ -301,9 +302,12 @@ private:
     }
 
     // Whether the label can paint `sibling` beneath its bare parts: drawn
-    // from a picture, with nothing on it.
-    static bool paintable(const QWidget* sibling) {
-        if (!dynamic_cast<const Look*>(sibling)) return false;
+    // from a picture, with nothing on it. What kind each sibling is, is
+    // looked up once.
+    bool paintable(const QWidget* sibling) {
+        auto kind = drawn_.find(sibling);
+        if (kind == drawn_.end()) kind = drawn_.insert(sibling, dynamic_cast<const Look*>(sibling) != nullptr);
+        if (!*kind) return false;
         for (const QObject* child : sibling->children())
             if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isHidden()) return false;
         return true;
@@ -323,6 +327,7 @@ private:
     void watchSiblings() {
         const QObjectList& siblings = parentWidget()->children();
         if (siblings.size() == watched_) return;
+        drawn_.clear();
         for (QObject* sibling : siblings)
             if (sibling != this && sibling->isWidgetType()) sibling->installEventFilter(this);
         watched_ = siblings.size();
@@ -418,6 +423,9 @@ private:
 
     // The label's rectangle as the design has it, in its parent.
     QRect place_;
+    // Which siblings are drawn from pictures, while the parent's children
+    // stay the same.
+    QHash<const QWidget*, bool> drawn_;
     QWidget* lookOf_ = nullptr;
     Look* look_ = nullptr;
     // Whether the widget has been fitted to the label's place yet.
