@@ -39,6 +39,25 @@ std::string_view nameOf(试 op) {
     return names[static_cast<int>(op)];
 }
 
+// A window and the control in it whose picture is compared.
+struct Shown {
+    QWidget* window;
+    QWidget* control;
+};
+
+// Shows both windows, so that a change reaches the widgets when it is made,
+// not when they are next painted; then makes `change` to both and expects the
+// first control to look changed, and exactly as the second, made the same way.
+void expectChangeShownAsFresh(const char* change, Shown changed, Shown fresh, const std::function<void()>& make) {
+    changed.window->show();
+    fresh.window->show();
+    const QImage before = changed.control->grab().toImage();
+    make();
+    const QImage after = changed.control->grab().toImage();
+    EXPECT_NE(after, before) << change << ": nothing changed on screen";
+    EXPECT_EQ(after, fresh.control->grab().toImage()) << change;
+}
+
 TEST(ListBox, IndexThatNamesNoItemLeavesNoneCurrent) {
     QWidget parent;
     ui::ListBox list("列表", &parent);
@@ -117,16 +136,10 @@ TEST(Label, ShowsEveryChangeOfItsLooks) {
         ui::Label label("标签", &parent), fresh("标签", &freshParent);
         start(label);
         start(fresh);
-        // Shown, so that a change reaches the widgets when it is made, not
-        // when they are next painted.
-        parent.show();
-        freshParent.show();
-        const QImage before = label.widget()->grab().toImage();
-        c.apply(label, parent);
-        c.apply(fresh, freshParent);
-        const QImage after = label.widget()->grab().toImage();
-        EXPECT_NE(after, before) << c.change << ": nothing changed on screen";
-        EXPECT_EQ(after, fresh.widget()->grab().toImage()) << c.change;
+        expectChangeShownAsFresh(c.change, {&parent, label.widget()}, {&freshParent, fresh.widget()}, [&] {
+            c.apply(label, parent);
+            c.apply(fresh, freshParent);
+        });
     }
 }
 
@@ -402,16 +415,10 @@ TEST(Panels, ShowEveryChangeOfTheirLooks) {
         ui::ShapeBox shape("外形框", canvas.widget()), freshShape("外形框", freshCanvas.widget());
         start(canvas, shape);
         start(freshCanvas, freshShape);
-        // Shown, so that a change reaches the widgets when it is made, not
-        // when they are next painted.
-        parent.show();
-        freshParent.show();
-        const QImage before = canvas.widget()->grab().toImage();
-        c.apply(canvas, shape);
-        c.apply(freshCanvas, freshShape);
-        const QImage after = canvas.widget()->grab().toImage();
-        EXPECT_NE(after, before) << c.change << ": nothing changed on screen";
-        EXPECT_EQ(after, freshCanvas.widget()->grab().toImage()) << c.change;
+        expectChangeShownAsFresh(c.change, {&parent, canvas.widget()}, {&freshParent, freshCanvas.widget()}, [&] {
+            c.apply(canvas, shape);
+            c.apply(freshCanvas, freshShape);
+        });
     }
 }
 

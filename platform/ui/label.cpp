@@ -112,13 +112,14 @@ bool drawPlain(QPainter& painter, const QString& text, const QFont& font, const 
     const PlainFont* plain = plainFont(font);
     if (!plain) return false;
     QList<quint32> glyphs(text.size());
-    QList<QPointF> at(text.size());
+    QList<int> advances(text.size());
     int width = 0;
     for (qsizetype k = 0; k < text.size(); ++k) {
         const int i = plainIndex(text.at(k));
         if (i < 0) return false;
         glyphs[k] = plain->glyph[i];
-        width += plain->advance[i];
+        advances[k] = plain->advance[i];
+        width += advances[k];
     }
     // Wider than the line, a layout would break it or let it run over.
     if (width > area.width() * 64) return false;
@@ -126,9 +127,10 @@ bool drawPlain(QPainter& painter, const QString& text, const QFont& font, const 
     // 64ths, and half the room left over, truncated.
     int x = area.left() * 64 + (align == Align::Center ? (area.width() * 64 - width) / 2 : 0);
     const int y = area.top() * 64 + static_cast<int>((baseline - plain->ascent / 64.0) * 64) + plain->ascent;
+    QList<QPointF> at(text.size());
     for (qsizetype k = 0; k < text.size(); ++k) {
         at[k] = QPointF(x / 64.0, y / 64.0);
-        x += plain->advance[plainIndex(text.at(k))];
+        x += advances[k];
     }
     QGlyphRun run;
     run.setRawFont(plain->raw);
