@@ -29,8 +29,9 @@ dt_on_exit() {
     local kept
     kept=$(mktemp -d "${TMPDIR:-/tmp}/ruvomp3-e2e-shots.XXXXXX")
     cp "$E2E_TMP"/shots/*.png "$kept"/ 2>/dev/null || true
-    cp "$E2E_TMP"/player.log "$kept"/ 2>/dev/null || true
-    echo "screenshots and player output kept in $kept" >&2
+    # Every log, the player's and the servers', and what was recorded.
+    cp "$E2E_TMP"/*.log "$E2E_TMP"/*.raw "$kept"/ 2>/dev/null || true
+    echo "screenshots, logs and recordings kept in $kept" >&2
   fi
   e2e_cleanup
 }

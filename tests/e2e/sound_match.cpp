@@ -39,6 +39,23 @@ std::vector<size_t> stretchStarts(const Stereo& s) {
     return starts;
 }
 
+// Where in the whole reference the heard stretch fits best: a stretch that
+// is the reference from further in says the start was missed, not that
+// something else was heard.
+void describeBestFit(const Stereo& heard, size_t heardFrom, const Stereo& reference) {
+    const size_t window = kRate / 10;
+    if (heardFrom + window > heard.frames() || reference.frames() < window) return;
+    double best = -1;
+    size_t bestAt = 0;
+    for (size_t at = 0; at + window <= reference.frames(); at += 8) {
+        const double both = correlation(heard.left, heardFrom, reference.left, at, window) +
+                            correlation(heard.right, heardFrom, reference.right, at, window);
+        if (both > best) best = both, bestAt = at;
+    }
+    std::printf("  it fits the reference best %.3f s after the reference's first sound (correlation %.4f)\n",
+                (double(bestAt) - double(firstLoud(reference))) / kRate, best / 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +88,7 @@ int main(int argc, char** argv) {
         const bool match = left > kMatch && right > kMatch;
         std::printf("%s: stretch %zu at %.2f s, correlation left %.4f right %.4f%s\n", argv[n], index + 1,
                     double(starts[index]) / kRate, left, right, match ? "" : " - no match");
+        if (!match) describeBestFit(heard, starts[index], *reference);
         all = all && match;
     }
     return all ? 0 : 1;

@@ -303,6 +303,11 @@ server_after_player() {
   e2e_until "$E2E_WAIT" grep -q 'no sound device' "$E2E_TMP/player.log" ||
     e2e_fail "the player did not say it has no sound device: $(cat "$E2E_TMP/player.log")"
   expect_status Stopped
+  # The start that Next asked for runs on the player's sound thread, and
+  # nothing outside tells when it has given up; a server that came up
+  # meanwhile would be found by it and heard before the Play below. The
+  # sound thread takes requests in order, so after this stop nothing plays.
+  dt_bus_call org.mpris.MediaPlayer2.Player.Stop >/dev/null
   server_start
   play_is_heard "the sink did not hear the file"
   local told
