@@ -182,11 +182,13 @@ public:
             spread_ = false;
         else if (step.x() && (sideways(place_) || sideways(place)))
             spread_ = true;
+        const QRect before = place_;
         place_ = place;
         if (!fitWidget() && (resized || !step.isNull())) {
-            // The widget stays put while the label moves: only its strip is
-            // painted again.
-            update();
+            // The widget stays put while the label moves: only where the
+            // label was and where it is now are painted again, not the bare
+            // parts beyond, which show what they showed.
+            update(before.united(place).translated(-pos()));
         }
     }
 
