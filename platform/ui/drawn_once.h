@@ -71,8 +71,9 @@ protected:
     // Where the picture stands, in the widget's coordinates; by default it
     // is the widget.
     virtual QRect drawnArea() const { return this->rect(); }
-    // Paints what the picture leaves bare of the widget, before the picture.
-    virtual void paintBare(QPainter&) {}
+    // Paints what the picture leaves bare of the widget, before the
+    // picture; only `dirty` needs painting.
+    virtual void paintBare(QPainter&, const QRect& dirty) { (void)dirty; }
 
     void changeEvent(QEvent* event) override {
         switch (event->type()) {
@@ -88,10 +89,10 @@ protected:
         Base::changeEvent(event);
     }
 
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         const QPixmap& picture = made();
         QPainter painter(this);
-        paintBare(painter);
+        paintBare(painter, event->rect());
         painter.drawPixmap(drawnArea().topLeft(), picture);
     }
 

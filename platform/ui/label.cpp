@@ -230,19 +230,22 @@ protected:
     // It covers every pixel, background included.
     bool opaque() const override { return true; }
 
-    void paintBare(QPainter& painter) override {
+    void paintBare(QPainter& painter, const QRect& dirty) override {
         const QRect area = geometry();
         const QRect shown = place_ & area;
         if (shown == area) return;
         Look* look = parentLook();
         if (!look) return;
-        // Beside the label in the strip: on its left, on its right.
-        const QRect bare[] = {QRect(QPoint(area.left(), area.top()), QPoint(shown.left() - 1, area.bottom())),
-                              QRect(QPoint(shown.right() + 1, area.top()), area.bottomRight())};
+        // Beside the label in the strip, on its left and on its right, where
+        // it is to be painted again: at each step of the title only the
+        // column it has just left.
+        const QRect painted = dirty.translated(pos());
+        const QRect bare[] = {QRect(QPoint(area.left(), area.top()), QPoint(shown.left() - 1, area.bottom())) & painted,
+                              QRect(QPoint(shown.right() + 1, area.top()), area.bottomRight()) & painted};
         const QObjectList& siblings = parentWidget()->children();
         const auto self = siblings.indexOf(this);
         for (const QRect& part : bare) {
-            if (!part.isValid()) continue;
+            if (part.isEmpty()) continue;
             look->paintLook(painter, part, part.topLeft() - pos());
             // The controls beneath, lowest first.
             for (qsizetype i = 0; i < self; ++i) {
