@@ -31,6 +31,14 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # The programs under valgrind are not this shell's children, and write
+  # their last dump as they end: the folder goes once they are gone.
+  for _ in $(seq 100); do
+    local alive=0 pid
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    ((alive)) || break
+    sleep 0.1
+  done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
