@@ -39,6 +39,12 @@ std::string_view nameOf(试 op) {
     return names[static_cast<int>(op)];
 }
 
+void setWindowColour(QWidget& widget, QColor colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, colour);
+    widget.setPalette(palette);
+}
+
 // A window and the control in it whose picture is compared.
 struct Shown {
     QWidget* window;
@@ -107,17 +113,12 @@ TEST(Label, ShowsEveryChangeOfItsLooks) {
         label.setColors(ui::Rgb{0, 255, 0}, std::nullopt);
         label.setFont({"Tahoma", 12, false});
     };
-    const auto parentBack = [](QWidget& parent, QColor colour) {
-        QPalette palette = parent.palette();
-        palette.setColor(QPalette::Window, colour);
-        parent.setPalette(palette);
-    };
     // clang-format off
     const Case cases[] = {
         {"caption", [](ui::Label& l, QWidget&) { l.setCaption("3:17"); }},
         {"text colour", [](ui::Label& l, QWidget&) { l.setColors(ui::Rgb{255, 0, 0}, std::nullopt); }},
         {"background", [](ui::Label& l, QWidget&) { l.setColors(std::nullopt, ui::Rgb{0, 0, 128}); }},
-        {"parent's background", [&](ui::Label&, QWidget& p) { parentBack(p, Qt::darkRed); }},
+        {"parent's background", [](ui::Label&, QWidget& p) { setWindowColour(p, Qt::darkRed); }},
         {"font", [](ui::Label& l, QWidget&) { l.setFont({"Tahoma", 16, true}); }},
         {"width", [](ui::Label& l, QWidget&) { l.setWidth(20); }},
         {"border", [](ui::Label& l, QWidget&) { l.setBorder(true); }},
@@ -131,8 +132,8 @@ TEST(Label, ShowsEveryChangeOfItsLooks) {
     // clang-format on
     for (const Case& c : cases) {
         QWidget parent, freshParent;
-        parentBack(parent, Qt::black);
-        parentBack(freshParent, Qt::black);
+        setWindowColour(parent, Qt::black);
+        setWindowColour(freshParent, Qt::black);
         ui::Label label("标签", &parent), fresh("标签", &freshParent);
         start(label);
         start(fresh);
@@ -149,9 +150,7 @@ TEST(Label, ShowsEveryChangeOfItsLooks) {
 // what is on screen after each step must be what a fresh paint would show.
 TEST(Label, ReachingBeyondItsParentShowsThePartInsideAtEveryStep) {
     const auto fill = [](QWidget& w, QColor colour) {
-        QPalette palette = w.palette();
-        palette.setColor(QPalette::Window, colour);
-        w.setPalette(palette);
+        setWindowColour(w, colour);
         w.setAutoFillBackground(true);
     };
     const auto dress = [](ui::Label& label) {
@@ -261,11 +260,7 @@ TEST(Label, ReachingBeyondItsParentShowsThePartInsideAtEveryStep) {
             {"and grows", [](QWidget&, QWidget& u, ui::Label&) { u.resize(40, 16); }},
             {"and hides", [](QWidget&, QWidget& u, ui::Label&) { u.hide(); }},
             {"and shows", [](QWidget&, QWidget& u, ui::Label&) { u.show(); }},
-            {"the panel's colour changes", [](QWidget& p, QWidget&, ui::Label&) {
-                 QPalette palette = p.palette();
-                 palette.setColor(QPalette::Window, Qt::darkCyan);
-                 p.setPalette(palette);
-             }},
+            {"the panel's colour changes", [](QWidget& p, QWidget&, ui::Label&) { setWindowColour(p, Qt::darkCyan); }},
         };
         // clang-format on
         for (const Change& c : changes) {

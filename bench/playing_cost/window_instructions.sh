@@ -21,6 +21,7 @@ set -euo pipefail
   exit 2
 }
 player=$(realpath "$1") bare_qt=$(realpath "$2") seconds=${3:-51}
+source "$(dirname "$(realpath "$0")")/../support/processes.sh"
 for tool in Xvfb xdotool sox valgrind callgrind_control callgrind_annotate; do
   command -v "$tool" >/dev/null || { echo "window_instructions: $tool is missing" >&2; exit 1; }
 done
@@ -29,27 +30,21 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/bench-window-instructions.XXXXXX")
 mkdir -p "$tmp/music" "$tmp/home" && mkdir -m 700 "$tmp/runtime"
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  # The programs under valgrind are not this shell's children, and write
-  # their last dump as they end: the folder goes once they are gone.
-  for _ in $(seq 100); do
-    local alive=0 pid
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    ((alive)) || break
-    sleep 0.1
-  done
+  # The programs under valgrind write their last dump as they end: the
+  # folder goes once they are gone.
+  for pid in "${pids[@]}"; do stop "$pid"; done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
 sox -n -r 44100 -c 2 -C 128 "$tmp/music/long.mp3" synth 150 sine 300-3000 pinknoise vol 0.5
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+: >"$tmp/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/home/.config \
+display_announced() { [[ $(wc -l <"$tmp/display") -ge 1 ]]; }
+until_ok 30 display_announced || { echo "window_instructions: Xvfb gave no display number" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$tmp/display") HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/home/.config \
   XDG_DATA_HOME=$tmp/home/.data QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
-sleep 1
 
 grind() { # name program args... -> pid
   valgrind --tool=callgrind --instr-atstart=no --separate-threads=yes \
